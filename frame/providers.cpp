@@ -1,0 +1,12 @@
+// The subsystems that describe items. Each adds the procedures of its own
+// items; an item no subsystem describes yet is registered but reaches no procedure.
+#include "frame/procedures.h"
+
+namespace frame {
+
+const std::vector<Provider>& Providers() {
+  static const std::vector<Provider> providers = {};
+  return providers;
+}
+
+}  // namespace frame

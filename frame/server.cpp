@@ -1,0 +1,275 @@
+// The in-process server: the four exports, the class factories and the two
+// classes. Nothing here runs at load time; every export catches what its work
+// raises and answers with a result code instead.
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "frame/dispatch.h"
+#include "frame/identity.h"
+#include "frame/registration.h"
+#include "host/platform.h"
+
+#define QRV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace frame {
+
+namespace {
+
+using namespace host;
+
+std::atomic<long> g_objects{0};
+std::atomic<long> g_locks{0};
+
+struct ModuleLifetime {
+  static void Increment() { ++g_objects; }
+  static void Decrement() { --g_objects; }
+};
+
+template <class... I>
+using ModuleObject = CountedObject<ModuleLifetime, I...>;
+
+// Any address inside this module, for the services that locate its file.
+const void* ModuleAddress() { return reinterpret_cast<const void*>(&ModuleAddress); }
+
+// ---------------------------------------------------------------- KernelInformation
+
+class KernelInformation : public ModuleObject<IKernelInformation> {
+ public:
+  ComPtr<IPicture> ManufacturerIcon() override { return LoadIconPicture(ModuleAddress(), identity::kManufacturerIcon); }
+  std::string ManufacturerName() override { return std::string(identity::kManufacturerName); }
+  ComPtr<IPicture> DeviceIcon() override { return LoadIconPicture(ModuleAddress(), identity::kDeviceIcon); }
+  std::string DeviceName() override { return std::string(identity::kDeviceName); }
+  std::string DeviceDescription() override { return std::string(identity::kDeviceDescription); }
+  std::string ExternalHelpFile() override { return ""; }
+
+  std::optional<std::string> StdMenuEntry(std::int32_t MenuId) override {
+    static constexpr struct {
+      std::int32_t id;
+      std::string_view menu;
+    } kEntries[] = {
+        {1, "UPLOAD_MENU_DTM"}, {2, "UPLOAD_MENU_DTM"},         {3, "matrix_group_sel_menu"},
+        {4, "menuObserveTrend"}, {5, "menuObserveTrend"},       {6, "__QRV__status_display"},
+        {7, ""},                 {8, ""},                       {9, ""},
+        {10, ""},                {11, "menu_Simulation"},       {12, "__QRV__connection_menu"},
+    };
+    for (const auto& e : kEntries)
+      if (e.id == MenuId) return std::string(e.menu);
+    return std::nullopt;  // no text at all
+  }
+
+  std::int32_t ExtMenuEntry(std::int32_t) override { return 0; }
+  void GetExtMenuDescription(std::int32_t, std::int32_t&, std::string&, std::string&) override {}
+  std::string ServerPath() override { return ModuleFolderOf(ModuleAddress()); }
+  std::string ServerName() override { return std::string(identity::kServerName); }
+  std::string GetLocalVersion() override { return std::string(identity::kLocalVersion); }
+};
+
+// ---------------------------------------------------------------- DDDataModel
+
+class DDDataModel : public ModuleObject<IDDDataModel> {
+ public:
+  ComPtr<ICollection> GetCompilerAttrs() override { return Create<ICollection>(HostClass::Collection); }
+
+  void InitVariables(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterVariables(cm, cl, rl);
+  }
+  void InitCommands(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterCommands(cm, cl, rl);
+  }
+  void InitCollections(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterCollections(cm, cl, rl);
+  }
+  void InitMenus(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterMenus(cm, cl, rl);
+  }
+  void InitEditDisplays(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterEditDisplays(cm, cl, rl);
+  }
+  void InitMethods(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterMethods(cm, cl, rl);
+  }
+  void InitRelations(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterRelations(cm, cl, rl);
+  }
+  void InitArrays(ComponentModel_t cm, ComPtr<IItemReferenceList> cl, ComPtr<IItemReferenceList> rl) override {
+    RegisterArrays(cm, cl, rl);
+  }
+
+  ComPtr<IItemArrayAttrs> ComputeArrayAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                            ComPtr<IItemArrayAttrs>& Obj) override {
+    return DispatchArrayAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<ICommandAttrs> ComputeCmdAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                        ComPtr<ICommandAttrs>& Obj) override {
+    return DispatchCmdAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<ICollectionAttrs> ComputeCollectionAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                                  ComPtr<ICollectionAttrs>& Obj) override {
+    return DispatchCollectionAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<IEditDisplayAttrs> ComputeEditDisplayAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                                    ComPtr<IEditDisplayAttrs>& Obj) override {
+    return DispatchEditDisplayAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<IMenuAttrs> ComputeMenuAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                      ComPtr<IMenuAttrs>& Obj) override {
+    return DispatchMenuAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<IMethodAttrs> ComputeMethodAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                          ComPtr<IMethodAttrs>& Obj) override {
+    return DispatchMethodAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<IRefreshRelationAttrs> ComputeRefreshSpecifier(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                                        ComPtr<IRefreshRelationAttrs>& Obj) override {
+    return DispatchRefreshSpecifier(k, cm, Name, Obj);
+  }
+  ComPtr<IUnitRelationAttrs> ComputeUnitSpecifier(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                                  ComPtr<IUnitRelationAttrs>& Obj) override {
+    return DispatchUnitSpecifier(k, cm, Name, Obj);
+  }
+  ComPtr<IVariableAttrs> ComputeVarAttrs(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                         ComPtr<IVariableAttrs>& Obj) override {
+    return DispatchVarAttrs(k, cm, Name, Obj);
+  }
+  ComPtr<IWriteAsOneRelationAttrs> ComputeWriteAsOneSpecifier(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                                              ComPtr<IWriteAsOneRelationAttrs>& Obj) override {
+    return DispatchWriteAsOneSpecifier(k, cm, Name, Obj);
+  }
+  void ExecuteMethodBody(Kernel_t k, ComponentModel_t cm, std::string& Name, ComPtr<IUnknown>& Obj,
+                         std::int16_t& InAbort) override {
+    DispatchMethodBody(k, cm, Name, Obj, InAbort);
+  }
+  std::int16_t ComputeMethodValidity(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                     ComPtr<IMethodAttrs>& Obj) override {
+    return DispatchMethodValidity(k, cm, Name, Obj) ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+  ComPtr<IVariableAttrs> ComputeVarType(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                        ComPtr<IVariableAttrs>& Obj) override {
+    return ComputeVarAttrs(k, cm, Name, Obj);
+  }
+  std::int16_t ComputeVarValidity(Kernel_t k, ComponentModel_t cm, std::string& Name,
+                                  ComPtr<IVariableAttrs>& Obj) override {
+    return DispatchVarValidity(k, cm, Name, Obj) ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+};
+
+// ---------------------------------------------------------------- class factories
+
+template <class T>
+class Factory : public ModuleObject<IClassFactory> {
+ public:
+  HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    try {
+      auto object = Make<T>();
+      return object->QueryInterface(iid, out);
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  HRESULT LockServer(bool lock) override {
+    lock ? ++g_locks : --g_locks;
+    return S_OK;
+  }
+};
+
+// ---------------------------------------------------------------- self-registration
+
+// What registration writes, read from the module's own type library resource.
+struct RegisteredClass {
+  std::string name, clsid, defaultInterface, defaultIid;
+};
+
+nlohmann::json TypeLibrary() {
+  auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
+  return nlohmann::json::parse(bytes.begin(), bytes.end());
+}
+
+HRESULT Register() {
+  const std::string file = ModuleFileOf(ModuleAddress());
+  const auto lib = TypeLibrary();
+  const std::string libid = lib.at("libid");
+  const std::string version = lib.at("version");
+  const std::string project = lib.at("name");
+  registry::SetValue("TypeLib\\" + libid + "\\" + version, "", project);
+  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\0\\linux", "", file);
+  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\FLAGS", "", "0");
+  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\HELPDIR", "", ModuleFolderOf(ModuleAddress()));
+  for (const auto& cls : lib.at("classes")) {
+    const std::string name = cls.at("name");
+    const std::string clsid = cls.at("clsid");
+    const std::string progId = project + "." + name;
+    const auto& iface = cls.at("default_interface");
+    const std::string iid = iface.at("iid");
+    registry::SetValue("CLSID\\" + clsid, "", name);
+    registry::SetValue("CLSID\\" + clsid + "\\InprocServer32", "", file);
+    registry::SetValue("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel", std::string(identity::kThreadingModel));
+    registry::SetValue("CLSID\\" + clsid + "\\ProgID", "", progId);
+    registry::SetValue("CLSID\\" + clsid + "\\TypeLib", "", libid);
+    registry::SetValue("CLSID\\" + clsid + "\\Version", "", version);
+    registry::SetValue(progId, "", name);
+    registry::SetValue(progId + "\\CLSID", "", clsid);
+    registry::SetValue("Interface\\" + iid, "", iface.at("name").get<std::string>());
+    registry::SetValue("Interface\\" + iid + "\\TypeLib", "", libid);
+    registry::SetValue("Interface\\" + iid + "\\TypeLib", "Version", version);
+  }
+  return S_OK;
+}
+
+HRESULT Unregister() {
+  const auto lib = TypeLibrary();
+  const std::string project = lib.at("name");
+  for (const auto& cls : lib.at("classes")) {
+    registry::DeleteTree("CLSID\\" + cls.at("clsid").get<std::string>());
+    registry::DeleteTree(project + "." + cls.at("name").get<std::string>());
+    registry::DeleteTree("Interface\\" + cls.at("default_interface").at("iid").get<std::string>());
+  }
+  registry::DeleteTree("TypeLib\\" + lib.at("libid").get<std::string>());
+  return S_OK;
+}
+
+}  // namespace
+
+long OutstandingObjects() { return g_objects.load(); }
+
+}  // namespace frame
+
+QRV_EXPORT host::HRESULT DllRegisterServer() {
+  try {
+    return frame::Register();
+  } catch (...) {
+    return host::SELFREG_E_CLASS;
+  }
+}
+
+QRV_EXPORT host::HRESULT DllUnregisterServer() {
+  try {
+    return frame::Unregister();
+  } catch (...) {
+    return host::SELFREG_E_CLASS;
+  }
+}
+
+QRV_EXPORT host::HRESULT DllGetClassObject(const host::GUID* clsid, const host::GUID* iid, void** out) {
+  if (!out) return host::E_POINTER;
+  *out = nullptr;
+  if (!clsid || !iid) return host::E_INVALIDARG;
+  try {
+    host::ComPtr<host::IClassFactory> factory;
+    if (*clsid == frame::identity::kClsidKernelInformation)
+      factory = host::Make<frame::Factory<frame::KernelInformation>>();
+    else if (*clsid == frame::identity::kClsidDDDataModel)
+      factory = host::Make<frame::Factory<frame::DDDataModel>>();
+    else
+      return host::CLASS_E_CLASSNOTAVAILABLE;
+    return factory->QueryInterface(*iid, out);
+  } catch (...) {
+    return host::E_OUTOFMEMORY;
+  }
+}
+
+QRV_EXPORT host::HRESULT DllCanUnloadNow() {
+  return frame::g_objects.load() == 0 && frame::g_locks.load() == 0 ? host::S_OK : host::S_FALSE;
+}

@@ -1,0 +1,605 @@
+// The host component library as the module sees it: the interfaces of the
+// kernel, the component model and every attribute object, and the creatable
+// classes the module instantiates. The reference host (reference_host.h)
+// implements them in memory.
+//
+// Conventions: texts are UTF-8 std::string; kinds, indices and positions are
+// 32-bit integers; sizes and the arithmetic option are 16-bit; "no item" is an
+// empty ComPtr. A failing operation raises host::AutomationError.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/com.h"
+#include "host/variant.h"
+
+namespace host {
+
+#define QRV_IID(n) static constexpr GUID IID{0x51525600 + (n), 0x4852, 0x5443, {0x8F, 0x4D, 0x50, 0x53, 0, 0, 0, (n)}}
+
+// Item kind codes.
+enum ItemKind : std::int32_t {
+  kVariable = 0,
+  kCommand = 1,
+  kMenu = 2,
+  kEditDisplay = 3,
+  kMethod = 4,
+  kRefreshRelation = 5,
+  kUnitRelation = 6,
+  kWriteAsOneRelation = 7,
+  kItemArray = 8,
+  kCollection = 9,
+};
+const char* ItemKindName(std::int32_t kind);
+
+struct IVariableAttrs;
+struct IMethodAttrs;
+struct IItemArrayAttrs;
+struct ICollectionAttrs;
+struct IMethodBuiltins;
+
+// ---------------------------------------------------------------- core objects
+
+struct IItemReference : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(1);
+  virtual void SetNameAndKind(const std::string& name, std::int32_t kind) = 0;
+  virtual std::string GetName() = 0;
+  virtual std::int32_t GetKind() = 0;
+};
+
+// Positions of Add: (0, 0) appends; (b, 0) with b >= 1 inserts before entry b
+// (1-based); (0, a) with a >= 1 inserts after entry a.
+struct IItemReferenceList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(2);
+  virtual void Add(ComPtr<IItemReference> ref, std::int32_t before, std::int32_t after) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IItemReference> GetAt(std::int32_t index) = 0;  // 0-based
+};
+
+// The generic item: what every item object registers as.
+struct IDDItem : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(3);
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual ComPtr<IVariableAttrs> AsVariable() = 0;      // empty unless a variable
+  virtual ComPtr<IMethodAttrs> AsMethod() = 0;          // empty unless a method
+  virtual ComPtr<IItemArrayAttrs> AsItemArray() = 0;    // empty unless an item array
+  virtual ComPtr<ICollectionAttrs> AsCollection() = 0;  // empty unless a collection
+};
+
+struct IItemRegistry : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(4);
+  virtual void Add(ComPtr<IDDItem> item) = 0;
+  // The item last registered under the reference's name and kind; empty if none.
+  virtual ComPtr<IDDItem> GetItem(ComPtr<IItemReference> ref) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IDDItem> GetAt(std::int32_t index) = 0;  // in registration order
+};
+
+struct IMessageLog : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(5);
+  virtual void ReportError(const std::string& line) = 0;
+  virtual std::vector<std::string> GetLines() = 0;
+};
+
+struct IComponentModel : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(6);
+  virtual ComPtr<IItemRegistry> GetItems() = 0;
+  virtual ComPtr<IMessageLog> GetMessageLog() = 0;
+  virtual ComPtr<IMethodBuiltins> GetBuiltins(ComPtr<IUnknown> obj, const std::string& name) = 0;
+};
+
+struct IKernel : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(7);
+  // Each raises an automation error when no item of that name and kind is registered.
+  virtual ComPtr<IVariableAttrs> GetVariable(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemArrayAttrs> GetItemArray(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<ICollectionAttrs> GetCollection(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IMethodAttrs> GetMethod(ComPtr<IItemReference> ref) = 0;
+  // The registered item designated by the element or member; empty when there is none.
+  virtual ComPtr<IDDItem> ResolveElement(ComPtr<IItemArrayAttrs> array, const Variant& index) = 0;
+  virtual ComPtr<IDDItem> ResolveMember(ComPtr<ICollectionAttrs> collection, const Variant& member) = 0;
+};
+
+// Every item object: its identity and its generic item.
+struct IItemObject : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(8);
+  virtual void SetID(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetID() = 0;
+  virtual ComPtr<IDDItem> GetItem() = 0;
+};
+
+// ---------------------------------------------------------------- variables
+
+struct IClassFlags : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(10);
+  virtual void SetFlag(std::int32_t index, bool value) = 0;  // 0..12
+  virtual bool GetFlag(std::int32_t index) = 0;
+};
+
+struct IEnumValue : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(11);
+  virtual void SetValue(std::int32_t value) = 0;
+  virtual void SetDescription(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::int32_t GetValue() = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetHelp() = 0;
+};
+
+struct IOutputClass : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(12);
+  virtual void SetKind(std::int32_t kind) = 0;
+  virtual void SetFlag(std::int32_t index, bool value) = 0;  // 0..1
+  virtual std::int32_t GetKind() = 0;
+  virtual bool GetFlag(std::int32_t index) = 0;
+};
+
+struct IOutputClassList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(13);
+  virtual void Add(ComPtr<IOutputClass> item) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IOutputClass> GetAt(std::int32_t index) = 0;
+};
+
+struct IStatusClasses : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(14);
+  virtual void SetStatusClass(std::int32_t index, bool value) = 0;  // 0..15
+  virtual bool GetStatusClass(std::int32_t index) = 0;
+  virtual void SetOutputClasses(ComPtr<IOutputClassList> list) = 0;
+  virtual ComPtr<IOutputClassList> GetOutputClasses() = 0;
+};
+
+struct IBitEnumValue : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(15);
+  virtual void SetValue(std::int32_t value) = 0;
+  virtual void SetDescription(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual void SetActions(ComPtr<IItemReference> method) = 0;
+  virtual void SetClass(ComPtr<IClassFlags> flags) = 0;
+  virtual void SetStatusClasses(ComPtr<IStatusClasses> classes) = 0;
+  virtual std::int32_t GetValue() = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetHelp() = 0;
+  virtual ComPtr<IItemReference> GetActions() = 0;
+  virtual ComPtr<IClassFlags> GetClass() = 0;
+  virtual ComPtr<IStatusClasses> GetStatusClasses() = 0;
+};
+
+struct IIndexList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(16);
+  virtual void Add(const Variant& index) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual Variant GetAt(std::int32_t index) = 0;
+};
+
+struct ITypeDescriptor : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(17);
+  virtual void SetType(std::int32_t code) = 0;
+  virtual void SetSize(std::int16_t size) = 0;
+  virtual void SetScalingFactor(const Variant& factor) = 0;
+  virtual void SetDisplayFormat(const std::string& format) = 0;
+  virtual void SetEditFormat(const std::string& format) = 0;
+  virtual void SetArithmeticOption(std::int16_t option) = 0;
+  virtual void SetMinValue(std::int32_t index, const Variant& value) = 0;
+  virtual void SetMaxValue(std::int32_t index, const Variant& value) = 0;
+  virtual void SetMaxEnumValue(std::int32_t bound) = 0;
+  virtual void AddEnumValue(std::int32_t value, ComPtr<IEnumValue> entry) = 0;
+  // Raises an automation error when the descriptor holds no entry of that value.
+  virtual ComPtr<IEnumValue> GetEnumValue(std::int32_t value) = 0;
+  virtual void SetMaxBitValue(std::int32_t value) = 0;
+  virtual void AddBitEnumValue(std::int32_t value, ComPtr<IBitEnumValue> entry) = 0;
+  virtual void SetIndexedArray(ComPtr<IItemArrayAttrs> array) = 0;
+  virtual ComPtr<IItemArrayAttrs> GetIndexedArray() = 0;
+  virtual void SetIndexList(ComPtr<IIndexList> list) = 0;
+  virtual ComPtr<IIndexList> GetIndexList() = 0;
+
+  // Read side, for hosts and tools.
+  virtual std::optional<std::int32_t> GetType() = 0;
+  virtual std::optional<std::int16_t> GetSize() = 0;
+  virtual Variant GetScalingFactor() = 0;
+  virtual std::optional<std::string> GetDisplayFormat() = 0;
+  virtual std::optional<std::string> GetEditFormat() = 0;
+  virtual std::optional<std::int16_t> GetArithmeticOption() = 0;
+  virtual Variant GetMinValue(std::int32_t index) = 0;  // Empty when unset
+  virtual Variant GetMaxValue(std::int32_t index) = 0;
+  virtual std::optional<std::int32_t> GetMaxEnumValue() = 0;
+  virtual std::optional<std::int32_t> GetMaxBitValue() = 0;
+  virtual std::vector<ComPtr<IEnumValue>> GetEnumValues() = 0;
+  virtual std::vector<ComPtr<IBitEnumValue>> GetBitEnumValues() = 0;
+  // Starts the entry and bit-entry lists empty (a host's choice before a computation).
+  virtual void ClearEntries() = 0;
+};
+
+struct IVariableAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(18);
+  virtual void SetValidity(bool valid) = 0;
+  virtual bool GetValidity() = 0;
+  virtual void SetLabel(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual void SetHandling(std::int32_t index, bool value) = 0;  // 0 WRITE, 1 READ
+  virtual ComPtr<IClassFlags> GetClass() = 0;
+  virtual void SetConstantUnit(const std::string& text) = 0;
+  virtual void SetTypeDescriptor(ComPtr<ITypeDescriptor> descriptor) = 0;
+  virtual ComPtr<ITypeDescriptor> GetTypeDescriptor() = 0;
+  virtual void SetPreEditActions(ComPtr<IItemReferenceList> list) = 0;
+  virtual void SetPostEditActions(ComPtr<IItemReferenceList> list) = 0;
+  virtual void SetPostReadActions(ComPtr<IItemReferenceList> list) = 0;
+  virtual Variant GetValue() = 0;
+
+  // Host side.
+  virtual void SetValue(const Variant& value) = 0;
+  virtual std::optional<std::string> GetLabel() = 0;
+  virtual std::optional<std::string> GetHelp() = 0;
+  virtual bool GetHandling(std::int32_t index) = 0;
+  virtual std::optional<std::string> GetConstantUnit() = 0;
+  virtual ComPtr<IItemReferenceList> GetPreEditActions() = 0;
+  virtual ComPtr<IItemReferenceList> GetPostEditActions() = 0;
+  virtual ComPtr<IItemReferenceList> GetPostReadActions() = 0;
+};
+
+// ---------------------------------------------------------------- commands
+
+struct IItemArrayAttrs;
+
+struct IDataItem : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(20);
+  virtual void SetType(std::int32_t type) = 0;  // 1 reference, 0 constant
+  virtual void SetReference(ComPtr<IItemReference> ref) = 0;
+  virtual void SetMask(std::int32_t mask) = 0;
+  virtual void SetConstant(const Variant& value) = 0;
+  virtual void SetInfoFlag(bool value) = 0;
+  virtual void SetIndexFlag(bool value) = 0;
+  virtual std::optional<std::int32_t> GetType() = 0;
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual std::optional<std::int32_t> GetMask() = 0;
+  virtual Variant GetConstant() = 0;
+  virtual bool GetInfoFlag() = 0;
+  virtual bool GetIndexFlag() = 0;
+};
+
+struct IDataItemList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(21);
+  virtual void Add(ComPtr<IDataItem> item, std::int32_t before, std::int32_t after) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IDataItem> GetAt(std::int32_t index) = 0;
+};
+
+struct ITransaction : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(22);
+  virtual void SetNumber(std::int32_t number) = 0;
+  virtual void SetRequest(ComPtr<IDataItemList> list) = 0;
+  virtual void SetReply(ComPtr<IDataItemList> list) = 0;
+  virtual ComPtr<IDataItemList> GetRequest() = 0;
+  virtual ComPtr<IDataItemList> GetReply() = 0;
+  virtual std::optional<std::int32_t> GetNumber() = 0;
+};
+
+struct ITransactionList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(23);
+  virtual void Add(ComPtr<ITransaction> transaction) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<ITransaction> GetAt(std::int32_t index) = 0;
+  virtual void Clear() = 0;  // host side
+};
+
+struct IResponseCode : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(24);
+  virtual void SetValue(std::int32_t value) = 0;
+  virtual void SetType(std::int32_t type) = 0;
+  virtual void SetDescription(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::int32_t GetValue() = 0;
+  virtual std::int32_t GetType() = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetHelp() = 0;
+};
+
+struct IResponseCodeList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(25);
+  virtual void Add(ComPtr<IResponseCode> code) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IResponseCode> GetAt(std::int32_t index) = 0;
+};
+
+struct ICommandAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(26);
+  virtual void SetNumber(std::int32_t number) = 0;
+  virtual void SetOperation(std::int32_t operation) = 0;  // 0 READ, 1 WRITE, 2 COMMAND
+  virtual ComPtr<ITransactionList> GetTransactions() = 0;
+  virtual void SetResponseCodes(ComPtr<IResponseCodeList> list) = 0;
+  virtual ComPtr<IResponseCodeList> GetResponseCodes() = 0;
+  virtual std::optional<std::int32_t> GetNumber() = 0;
+  virtual std::optional<std::int32_t> GetOperation() = 0;
+};
+
+// ---------------------------------------------------------------- arrays and collections
+
+struct IArrayElement : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(30);
+  virtual void SetIndex(std::int32_t index) = 0;
+  virtual std::int16_t GetIndex() = 0;
+  virtual void SetReference(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual void SetDescription(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetHelp() = 0;
+};
+
+struct IArrayElementList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(31);
+  virtual void Add(ComPtr<IArrayElement> element, std::int32_t before, std::int32_t after) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IArrayElement> GetAt(std::int32_t index) = 0;
+};
+
+struct IItemArrayAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(32);
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::optional<std::string> GetHelp() = 0;
+  virtual void SetElements(ComPtr<IArrayElementList> list) = 0;
+  virtual ComPtr<IArrayElementList> GetElements() = 0;
+};
+
+struct ICollectionMember : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(33);
+  virtual void SetName(const std::string& name) = 0;
+  virtual std::string GetName() = 0;
+  virtual void SetReference(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual void SetDescription(const std::string& text) = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetHelp() = 0;
+};
+
+struct ICollectionMemberList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(34);
+  virtual void Add(ComPtr<ICollectionMember> member) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<ICollectionMember> GetAt(std::int32_t index) = 0;
+};
+
+struct ICollectionAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(35);
+  virtual void SetLabel(const std::string& text) = 0;
+  virtual std::optional<std::string> GetLabel() = 0;
+  virtual void SetMembers(ComPtr<ICollectionMemberList> list) = 0;
+  virtual ComPtr<ICollectionMemberList> GetMembers() = 0;
+};
+
+// ---------------------------------------------------------------- methods, menus, relations
+
+struct IMethodClassFlags : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(40);
+  virtual void SetFlag(std::int32_t index, bool value) = 0;  // 0..10
+  virtual bool GetFlag(std::int32_t index) = 0;
+};
+
+struct IMethodAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(41);
+  virtual void SetValidity(bool valid) = 0;
+  virtual bool GetValidity() = 0;
+  virtual void SetLabel(const std::string& text) = 0;
+  virtual std::optional<std::string> GetLabel() = 0;
+  virtual void SetHelp(const std::string& text) = 0;
+  virtual std::optional<std::string> GetHelp() = 0;
+  virtual ComPtr<IMethodClassFlags> GetClass() = 0;
+};
+
+// The built-in services of one method run; its members arrive with the methods.
+struct IMethodBuiltins : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(42);
+  virtual std::string GetMethodName() = 0;
+};
+
+struct IMenuAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(43);
+};
+
+struct IEditDisplayAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(44);
+};
+
+struct IRefreshRelationAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(45);
+};
+
+struct IUnitRelationAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(46);
+};
+
+struct IWriteAsOneRelationAttrs : IItemObject {
+  using Base = IItemObject;
+  QRV_IID(47);
+};
+
+// ---------------------------------------------------------------- automation helpers
+
+// An automation collection (what GetCompilerAttrs hands out).
+struct ICollection : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(50);
+  virtual std::int32_t Count() = 0;
+  virtual Variant Item(std::int32_t index) = 0;  // 1-based
+};
+
+// An automation picture object.
+struct IPicture : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(51);
+  virtual std::int32_t GetKind() = 0;  // 3: icon
+  virtual std::int32_t GetWidth() = 0;
+  virtual std::int32_t GetHeight() = 0;
+  virtual std::int32_t GetBitsPerPixel() = 0;
+  virtual const std::vector<std::uint8_t>& GetPixels() = 0;  // RGB, row by row
+};
+constexpr std::int32_t kPictureKindIcon = 3;
+
+// ---------------------------------------------------------------- interfaces the module implements
+
+struct IKernelInformation : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(60);
+  virtual ComPtr<IPicture> ManufacturerIcon() = 0;
+  virtual std::string ManufacturerName() = 0;
+  virtual ComPtr<IPicture> DeviceIcon() = 0;
+  virtual std::string DeviceName() = 0;
+  virtual std::string DeviceDescription() = 0;
+  virtual std::string ExternalHelpFile() = 0;
+  // A null string (no text at all) is std::nullopt, distinct from "".
+  virtual std::optional<std::string> StdMenuEntry(std::int32_t MenuId) = 0;
+  virtual std::int32_t ExtMenuEntry(std::int32_t Index) = 0;
+  virtual void GetExtMenuDescription(std::int32_t Index, std::int32_t& ApplicationID, std::string& Name,
+                                     std::string& Description) = 0;
+  virtual std::string ServerPath() = 0;
+  virtual std::string ServerName() = 0;
+  virtual std::string GetLocalVersion() = 0;
+};
+
+using Kernel_t = ComPtr<IKernel>;
+using ComponentModel_t = ComPtr<IComponentModel>;
+
+struct IDDDataModel : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(61);
+  virtual ComPtr<ICollection> GetCompilerAttrs() = 0;
+  virtual void InitVariables(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                             ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitCommands(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                            ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitCollections(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                               ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitMenus(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                         ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitEditDisplays(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                                ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitMethods(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                           ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitRelations(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                             ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual void InitArrays(ComponentModel_t ComponentModel, ComPtr<IItemReferenceList> CommandList,
+                          ComPtr<IItemReferenceList> RelationList) = 0;
+  virtual ComPtr<IItemArrayAttrs> ComputeArrayAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                    std::string& Name, ComPtr<IItemArrayAttrs>& Obj) = 0;
+  virtual ComPtr<ICommandAttrs> ComputeCmdAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                std::string& Name, ComPtr<ICommandAttrs>& Obj) = 0;
+  virtual ComPtr<ICollectionAttrs> ComputeCollectionAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                          std::string& Name, ComPtr<ICollectionAttrs>& Obj) = 0;
+  virtual ComPtr<IEditDisplayAttrs> ComputeEditDisplayAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                            std::string& Name, ComPtr<IEditDisplayAttrs>& Obj) = 0;
+  virtual ComPtr<IMenuAttrs> ComputeMenuAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel, std::string& Name,
+                                              ComPtr<IMenuAttrs>& Obj) = 0;
+  virtual ComPtr<IMethodAttrs> ComputeMethodAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                  std::string& Name, ComPtr<IMethodAttrs>& Obj) = 0;
+  virtual ComPtr<IRefreshRelationAttrs> ComputeRefreshSpecifier(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                                std::string& Name,
+                                                                ComPtr<IRefreshRelationAttrs>& Obj) = 0;
+  virtual ComPtr<IUnitRelationAttrs> ComputeUnitSpecifier(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                          std::string& Name, ComPtr<IUnitRelationAttrs>& Obj) = 0;
+  virtual ComPtr<IVariableAttrs> ComputeVarAttrs(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                 std::string& Name, ComPtr<IVariableAttrs>& Obj) = 0;
+  virtual ComPtr<IWriteAsOneRelationAttrs> ComputeWriteAsOneSpecifier(Kernel_t Kernel,
+                                                                      ComponentModel_t ComponentModel,
+                                                                      std::string& Name,
+                                                                      ComPtr<IWriteAsOneRelationAttrs>& Obj) = 0;
+  virtual void ExecuteMethodBody(Kernel_t Kernel, ComponentModel_t ComponentModel, std::string& Name,
+                                 ComPtr<IUnknown>& Obj, std::int16_t& InAbort) = 0;
+  virtual std::int16_t ComputeMethodValidity(Kernel_t Kernel, ComponentModel_t ComponentModel, std::string& Name,
+                                             ComPtr<IMethodAttrs>& Obj) = 0;
+  virtual ComPtr<IVariableAttrs> ComputeVarType(Kernel_t Kernel, ComponentModel_t ComponentModel,
+                                                std::string& Name, ComPtr<IVariableAttrs>& Obj) = 0;
+  virtual std::int16_t ComputeVarValidity(Kernel_t Kernel, ComponentModel_t ComponentModel, std::string& Name,
+                                          ComPtr<IVariableAttrs>& Obj) = 0;
+};
+
+constexpr std::int16_t VARIANT_TRUE = -1;
+constexpr std::int16_t VARIANT_FALSE = 0;
+
+// ---------------------------------------------------------------- creatable classes
+
+enum class HostClass {
+  ItemReference,
+  ItemReferenceList,
+  TypeDescriptor,
+  EnumValue,
+  BitEnumValue,
+  StatusClasses,
+  OutputClassList,
+  OutputClass,
+  IndexList,
+  Transaction,
+  DataItemList,
+  DataItem,
+  ResponseCodeList,
+  ResponseCode,
+  ArrayElementList,
+  ArrayElement,
+  CollectionMemberList,
+  CollectionMember,
+  Collection,  // an empty automation collection
+  MessageLog,  // the host's own
+  // Item objects, created at registration.
+  VariableAttrs,
+  CommandAttrs,
+  MenuAttrs,
+  EditDisplayAttrs,
+  MethodAttrs,
+  RefreshRelationAttrs,
+  UnitRelationAttrs,
+  ItemArrayAttrs,
+  CollectionAttrs,
+};
+const char* HostClassName(HostClass c);
+
+// Creates a new object of a host class (the component library's class factory).
+ComPtr<IUnknown> CreateHostObject(HostClass c);
+
+template <class I>
+ComPtr<I> Create(HostClass c) {
+  ComPtr<I> obj = CreateHostObject(c).template As<I>();
+  if (!obj) throw AutomationError(E_NOINTERFACE, "QRVHartComps", std::string("class ") + HostClassName(c) + " lacks the interface asked for");
+  return obj;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+// Platform services of the stand-in: the registry store, loading an in-process
+// server, the module's own file, and resources (icons, version information,
+// type library) embedded in a module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/com.h"
+#include "host/hartcomps.h"
+
+namespace host {
+
+// ---------------------------------------------------------------- registry
+
+// A file-backed registry: keys with named string values ("" is the default
+// value). The file is named by the environment variable QRV_REGISTRY_FILE,
+// default ~/.qrv_registry.json. Every call reads and writes the file.
+namespace registry {
+std::string StorePath();
+void SetValue(const std::string& key, const std::string& name, const std::string& value);
+std::optional<std::string> GetValue(const std::string& key, const std::string& name = "");
+bool KeyExists(const std::string& key);
+// Removes the key and every key below it; true when something was removed.
+bool DeleteTree(const std::string& key);
+std::vector<std::string> SubKeys(const std::string& key);
+}  // namespace registry
+
+// ---------------------------------------------------------------- in-process servers
+
+using DllGetClassObjectFn = HRESULT (*)(const GUID* clsid, const GUID* iid, void** out);
+using DllSimpleFn = HRESULT (*)();
+
+class LoadedModule {
+ public:
+  // dlopen()s the file; throws std::runtime_error naming the file and the reason.
+  static std::shared_ptr<LoadedModule> Load(const std::string& path);
+  ~LoadedModule();  // unloads when the module answers that it may be unloaded
+
+  const std::string& Path() const { return path_; }
+  HRESULT RegisterServer() const;
+  HRESULT UnregisterServer() const;
+  bool CanUnloadNow() const;
+  // Through DllGetClassObject and the class factory; throws AutomationError.
+  ComPtr<IUnknown> CreateInstance(const GUID& clsid) const;
+
+ private:
+  LoadedModule() = default;
+  void* Symbol(const char* name) const;
+  std::string path_;
+  void* handle_ = nullptr;
+};
+
+// The module registered for a programmatic identifier, loaded from the file the
+// registry names. Throws AutomationError (REGDB_E_CLASSNOTREG) when unknown.
+struct ProgIdInstance {
+  std::shared_ptr<LoadedModule> module;
+  ComPtr<IUnknown> object;
+};
+ProgIdInstance CreateInstanceByProgId(const std::string& progId);
+
+// The full path of the loaded file that holds the given address, and its folder
+// (the path without the file name and the separator before it).
+std::string ModuleFileOf(const void* address);
+std::string ModuleFolderOf(const void* address);
+
+// ---------------------------------------------------------------- resources
+
+struct ResourceEntry {
+  const char* type;  // "ICON", "STRING", "VERSION", "TYPELIB"
+  std::int32_t id;
+  const unsigned char* data;
+  std::size_t size;
+};
+struct ResourceTable {
+  const ResourceEntry* entries;
+  std::size_t count;
+};
+// A module with resources exports this, with C linkage.
+using ModuleResourcesFn = const ResourceTable* (*)();
+constexpr const char* kModuleResourcesSymbol = "QrvModuleResources";
+
+// The resource of the given type and number in the module that holds the
+// address; throws AutomationError when the module or the resource is missing.
+std::vector<unsigned char> LoadResource(const void* addressInModule, const std::string& type, std::int32_t id);
+
+// Loads an icon resource (a binary PPM image) as a new picture object.
+ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id);
+ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm);
+
+// The file-properties service: the version information of a module file, as
+// the keys of its string table plus "FixedFileVersion", "FixedProductVersion",
+// "FileOS", "FileType", "Translation".
+std::map<std::string, std::string> ReadVersionInfo(const std::string& path);
+
+// Any resource of a module file (loads the file for the read).
+std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id);
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#include "host/recorder.h"
+
+#include "host/hartcomps.h"
+
+namespace host {
+
+namespace {
+CallRecorder* g_recorder = nullptr;
+int g_quiet = 0;
+}
+
+QuietHost::QuietHost() { ++g_quiet; }
+QuietHost::~QuietHost() { --g_quiet; }
+
+CallRecorder* ActiveRecorder() { return g_recorder; }
+void SetActiveRecorder(CallRecorder* recorder) { g_recorder = recorder; }
+
+std::string CallRecord::ToString() const { return iface + "." + member + "(" + args + ")"; }
+
+std::vector<CallRecord> CallRecorder::Filter(const std::string& iface, const std::string& member) const {
+  std::vector<CallRecord> out;
+  for (const auto& c : calls_)
+    if ((iface.empty() || c.iface == iface) && (member.empty() || c.member == member)) out.push_back(c);
+  return out;
+}
+
+std::size_t CallRecorder::Count(const std::string& iface, const std::string& member) const {
+  return Filter(iface, member).size();
+}
+
+std::string RecordArg(const std::string& text) { return "\"" + text + "\""; }
+std::string RecordArg(const char* text) { return RecordArg(std::string(text)); }
+std::string RecordArg(std::int64_t number) { return std::to_string(number); }
+std::string RecordArg(std::int32_t number) { return std::to_string(number); }
+std::string RecordArg(std::int16_t number) { return std::to_string(number); }
+std::string RecordArg(bool value) { return value ? "True" : "False"; }
+std::string RecordArg(const Variant& value) { return value.Describe(); }
+std::string RecordArg(const ComPtr<IItemReference>& ref) {
+  if (!ref) return "Nothing";
+  QuietHost quiet;
+  return "ref(" + ref->GetName() + "," + std::to_string(ref->GetKind()) + ")";
+}
+std::string RecordObjectArg(const void* object) { return object ? "<object>" : "Nothing"; }
+
+void RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args) {
+  if (!g_recorder || g_quiet > 0) return;
+  std::string joined;
+  for (const auto& a : args) {
+    if (!joined.empty()) joined += ", ";
+    joined += a;
+  }
+  g_recorder->Record({iface, member, std::move(joined)});
+}
+
+}  // namespace host

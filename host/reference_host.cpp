@@ -1,0 +1,317 @@
+#include "host/reference_host.h"
+
+#include <map>
+#include <set>
+
+#include "host/recorder.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void Fail(const char* cls, HRESULT hr, const std::string& what) {
+  throw AutomationError(hr, std::string("QRVHartComps.") + cls, what);
+}
+
+std::pair<std::string, std::int32_t> Key(const ComPtr<IItemReference>& ref) {
+  QuietHost quiet;
+  return {ref->GetName(), ref->GetKind()};
+}
+
+class ItemRegistry : public Object<IItemRegistry> {
+ public:
+  void Add(ComPtr<IDDItem> item) override {
+    RecordCall("IItemRegistry", "Add", {RecordObjectArg(item.Get())});
+    if (!item) Fail("ItemRegistry", E_POINTER, "Add without an item");
+    ComPtr<IItemReference> ref;
+    {
+      QuietHost quiet;
+      ref = item->GetReference();
+    }
+    if (!ref) Fail("ItemRegistry", E_INVALIDARG, "an item without a reference cannot be registered");
+    index_[Key(ref)] = items_.size();
+    items_.push_back(std::move(item));
+  }
+  ComPtr<IDDItem> GetItem(ComPtr<IItemReference> ref) override {
+    RecordCall("IItemRegistry", "GetItem", {RecordArg(ref)});
+    if (!ref) return {};
+    auto it = index_.find(Key(ref));
+    return it == index_.end() ? ComPtr<IDDItem>() : items_[it->second];
+  }
+  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  ComPtr<IDDItem> GetAt(std::int32_t index) override {
+    if (index < 0 || index >= GetCount()) Fail("ItemRegistry", E_INVALIDARG, "no item at " + std::to_string(index));
+    return items_[index];
+  }
+
+ private:
+  std::vector<ComPtr<IDDItem>> items_;
+  std::map<std::pair<std::string, std::int32_t>, std::size_t> index_;
+};
+
+class MethodBuiltins : public Object<IMethodBuiltins> {
+ public:
+  explicit MethodBuiltins(std::string name) : name_(std::move(name)) {}
+  std::string GetMethodName() override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+class HostComponentModel : public Object<IComponentModel> {
+ public:
+  HostComponentModel() : registry_(Make<ItemRegistry>()), log_(Create<IMessageLog>(HostClass::MessageLog)) {}
+  ComPtr<IItemRegistry> GetItems() override {
+    RecordCall("IComponentModel", "GetItems");
+    return registry_;
+  }
+  ComPtr<IMessageLog> GetMessageLog() override {
+    RecordCall("IComponentModel", "GetMessageLog");
+    return log_;
+  }
+  ComPtr<IMethodBuiltins> GetBuiltins(ComPtr<IUnknown> obj, const std::string& name) override {
+    RecordCall("IComponentModel", "GetBuiltins", {RecordObjectArg(obj.Get()), RecordArg(name)});
+    return Make<MethodBuiltins>(name);
+  }
+ private:
+  ComPtr<IItemRegistry> registry_;
+  ComPtr<IMessageLog> log_;
+};
+
+class HostKernel : public Object<IKernel> {
+ public:
+  explicit HostKernel(ComPtr<IItemRegistry> registry) : registry_(std::move(registry)) {}
+
+  ComPtr<IVariableAttrs> GetVariable(ComPtr<IItemReference> ref) override {
+    RecordCall("IKernel", "GetVariable", {RecordArg(ref)});
+    auto v = Lookup(ref, kVariable, "variable").As<IVariableAttrs>();
+    ComputeOnFirstLookup(ref, v);
+    return v;
+  }
+  ComPtr<IItemArrayAttrs> GetItemArray(ComPtr<IItemReference> ref) override {
+    RecordCall("IKernel", "GetItemArray", {RecordArg(ref)});
+    return Lookup(ref, kItemArray, "item array").As<IItemArrayAttrs>();
+  }
+  ComPtr<ICollectionAttrs> GetCollection(ComPtr<IItemReference> ref) override {
+    RecordCall("IKernel", "GetCollection", {RecordArg(ref)});
+    return Lookup(ref, kCollection, "collection").As<ICollectionAttrs>();
+  }
+  ComPtr<IMethodAttrs> GetMethod(ComPtr<IItemReference> ref) override {
+    RecordCall("IKernel", "GetMethod", {RecordArg(ref)});
+    return Lookup(ref, kMethod, "method").As<IMethodAttrs>();
+  }
+
+  ComPtr<IDDItem> ResolveElement(ComPtr<IItemArrayAttrs> array, const Variant& index) override {
+    RecordCall("IKernel", "ResolveElement", {RecordObjectArg(array.Get()), RecordArg(index)});
+    if (!array) Fail("Kernel", E_POINTER, "ResolveElement without an item array");
+    QuietHost quiet;
+    auto elements = array->GetElements();
+    if (!elements) return {};
+    for (std::int32_t i = 0; i < elements->GetCount(); ++i) {
+      auto element = elements->GetAt(i);
+      if (Matches(index, element->GetIndex())) return registry_->GetItem(element->GetReference());
+    }
+    return {};
+  }
+
+  ComPtr<IDDItem> ResolveMember(ComPtr<ICollectionAttrs> collection, const Variant& member) override {
+    RecordCall("IKernel", "ResolveMember", {RecordObjectArg(collection.Get()), RecordArg(member)});
+    if (!collection) Fail("Kernel", E_POINTER, "ResolveMember without a collection");
+    if (member.Type() != VarType::String) return {};
+    QuietHost quiet;
+    auto members = collection->GetMembers();
+    if (!members) return {};
+    for (std::int32_t i = 0; i < members->GetCount(); ++i) {
+      auto m = members->GetAt(i);
+      if (m->GetName() == member.AsString()) return registry_->GetItem(m->GetReference());
+    }
+    return {};
+  }
+
+  void AttachDataModel(ComPtr<IDDDataModel> model, ComPtr<IComponentModel> cm) {
+    data_model_ = std::move(model);
+    component_model_ = cm.Get();
+    computed_.clear();
+  }
+  void MarkComputed(const std::string& name) { computed_.insert(name); }
+
+ private:
+  static bool Matches(const Variant& index, std::int64_t elementIndex) {
+    if (!index.IsNumeric() && index.Type() != VarType::String) return false;
+    try {
+      return Compare(index, elementIndex) == 0;
+    } catch (const AutomationError&) {
+      return false;  // an index of no numeric value designates no element
+    }
+  }
+
+  ComPtr<IDDItem> Lookup(const ComPtr<IItemReference>& ref, std::int32_t kind, const char* what) {
+    if (!ref) Fail("Kernel", E_POINTER, std::string("no reference given for the ") + what);
+    QuietHost quiet;
+    auto [name, refKind] = Key(ref);
+    auto item = refKind == kind ? registry_->GetItem(ref) : ComPtr<IDDItem>();
+    if (!item) Fail("Kernel", E_INVALIDARG, std::string("no ") + what + " named '" + name + "' is registered");
+    return item;
+  }
+
+  void ComputeOnFirstLookup(const ComPtr<IItemReference>& ref, ComPtr<IVariableAttrs> v) {
+    if (!data_model_ || !v) return;
+    auto [name, kind] = Key(ref);
+    if (!computed_.insert(name).second) return;
+    QuietHost quiet;
+    std::string n = name;
+    v->GetTypeDescriptor()->ClearEntries();
+    data_model_->ComputeVarAttrs(ComPtr<IKernel>(this), ComPtr<IComponentModel>(component_model_), n, v);
+  }
+
+  ComPtr<IItemRegistry> registry_;
+  ComPtr<IDDDataModel> data_model_;
+  IComponentModel* component_model_ = nullptr;  // the host owns it; no cycle
+  std::set<std::string> computed_;
+};
+
+}  // namespace
+
+ComPtr<IItemReference> NewReference(const std::string& name, std::int32_t kind) {
+  auto ref = Create<IItemReference>(HostClass::ItemReference);
+  ref->SetNameAndKind(name, kind);
+  return ref;
+}
+
+ReferenceHost::ReferenceHost() {
+  QuietHost quiet;
+  model_ = Make<HostComponentModel>();
+  kernel_ = Make<HostKernel>(model_->GetItems());
+  commands_ = Create<IItemReferenceList>(HostClass::ItemReferenceList);
+  relations_ = Create<IItemReferenceList>(HostClass::ItemReferenceList);
+}
+
+ReferenceHost::~ReferenceHost() {
+  // The kernel may hold the data model, which the module owns: let go of it
+  // before the module can be unloaded.
+  static_cast<HostKernel*>(kernel_.Get())->AttachDataModel({}, {});
+}
+
+ComPtr<IItemRegistry> ReferenceHost::Registry() const {
+  QuietHost quiet;
+  return model_->GetItems();
+}
+
+std::vector<std::string> ReferenceHost::LogLines() const {
+  QuietHost quiet;
+  return model_->GetMessageLog()->GetLines();
+}
+
+void ReferenceHost::RegisterAll(IDDDataModel& model) {
+  model.InitVariables(model_, commands_, relations_);
+  model.InitCommands(model_, commands_, relations_);
+  model.InitCollections(model_, commands_, relations_);
+  model.InitMenus(model_, commands_, relations_);
+  model.InitEditDisplays(model_, commands_, relations_);
+  model.InitMethods(model_, commands_, relations_);
+  model.InitRelations(model_, commands_, relations_);
+  model.InitArrays(model_, commands_, relations_);
+}
+
+void ReferenceHost::AttachDataModel(ComPtr<IDDDataModel> model) {
+  static_cast<HostKernel*>(kernel_.Get())->AttachDataModel(std::move(model), model_);
+}
+
+ComPtr<IDDItem> ReferenceHost::Find(const std::string& name) const {
+  QuietHost quiet;
+  auto registry = Registry();
+  for (std::int32_t i = registry->GetCount() - 1; i >= 0; --i) {
+    auto item = registry->GetAt(i);
+    if (item->GetReference()->GetName() == name) return item;
+  }
+  return {};
+}
+
+ComPtr<IDDItem> ReferenceHost::Find(const std::string& name, std::int32_t kind) const {
+  QuietHost quiet;
+  return Registry()->GetItem(NewReference(name, kind));
+}
+
+template <class I>
+ComPtr<I> ReferenceHost::Registered(const std::string& name, std::int32_t kind) const {
+  auto item = Find(name, kind);
+  if (!item)
+    throw AutomationError(E_INVALIDARG, "QRVHartComps.Host",
+                          std::string("no ") + ItemKindName(kind) + " named '" + name + "' is registered");
+  return item.template As<I>();
+}
+
+ComPtr<IVariableAttrs> ReferenceHost::Variable(const std::string& name) const {
+  return Registered<IVariableAttrs>(name, kVariable);
+}
+
+void ReferenceHost::SetValue(const std::string& name, const Variant& value) { Variable(name)->SetValue(value); }
+
+Variant ReferenceHost::GetValue(const std::string& name) const {
+  QuietHost quiet;
+  return Variable(name)->GetValue();
+}
+
+ComPtr<IVariableAttrs> ReferenceHost::ComputeVarAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = Variable(name);
+  {
+    QuietHost quiet;
+    obj->GetTypeDescriptor()->ClearEntries();
+  }
+  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name);
+  std::string n = name;
+  return model.ComputeVarAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<IVariableAttrs> ReferenceHost::ComputeVarType(IDDDataModel& model, const std::string& name) {
+  auto obj = Variable(name);
+  {
+    QuietHost quiet;
+    obj->GetTypeDescriptor()->ClearEntries();
+  }
+  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name);
+  std::string n = name;
+  return model.ComputeVarType(kernel_, model_, n, obj);
+}
+
+bool ReferenceHost::ComputeVarValidity(IDDDataModel& model, const std::string& name) {
+  auto obj = Variable(name);
+  std::string n = name;
+  return model.ComputeVarValidity(kernel_, model_, n, obj) != VARIANT_FALSE;
+}
+
+ComPtr<ICommandAttrs> ReferenceHost::ComputeCmdAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = Registered<ICommandAttrs>(name, kCommand);
+  {
+    QuietHost quiet;
+    obj->GetTransactions()->Clear();
+  }
+  std::string n = name;
+  return model.ComputeCmdAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<IItemArrayAttrs> ReferenceHost::ComputeArrayAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = Registered<IItemArrayAttrs>(name, kItemArray);
+  std::string n = name;
+  return model.ComputeArrayAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<ICollectionAttrs> ReferenceHost::ComputeCollectionAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = Registered<ICollectionAttrs>(name, kCollection);
+  std::string n = name;
+  return model.ComputeCollectionAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<IMethodAttrs> ReferenceHost::ComputeMethodAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = Registered<IMethodAttrs>(name, kMethod);
+  std::string n = name;
+  return model.ComputeMethodAttrs(kernel_, model_, n, obj);
+}
+
+bool ReferenceHost::ComputeMethodValidity(IDDDataModel& model, const std::string& name) {
+  auto obj = Registered<IMethodAttrs>(name, kMethod);
+  std::string n = name;
+  return model.ComputeMethodValidity(kernel_, model_, n, obj) != VARIANT_FALSE;
+}
+
+}  // namespace host

@@ -1,0 +1,225 @@
+// ddhost: a command-line device-management host for the module. It loads the
+// module, registers every item with the reference host, sets the simulated
+// instrument's current values and prints what the module computes, as JSON.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits.h>
+
+#include "host/platform.h"
+#include "host/reference_host.h"
+#include "tools/ddhost/json_view.h"
+#include "tools/ddhost/simulated_instrument.h"
+
+namespace {
+
+using namespace host;
+using ddhost::Json;
+
+constexpr int kExitHostError = 1;
+constexpr int kExitUsage = 2;
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  return std::filesystem::path(buf).parent_path().string();
+}
+
+std::string HexResult(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
+// A value given on the command line: an integer becomes Long, a real Double,
+// anything else String.
+Variant ParseValue(const std::string& text) {
+  if (!text.empty()) {
+    char* end = nullptr;
+    errno = 0;
+    long long i = std::strtoll(text.c_str(), &end, 0);
+    if (*end == '\0' && errno == 0 && i >= INT32_MIN && i <= INT32_MAX) return Variant::Long(static_cast<std::int32_t>(i));
+    end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (*end == '\0') return Variant::Double(d);
+  }
+  return Variant::String(text);
+}
+
+Variant JsonValue(const Json& j, const std::string& name) {
+  if (j.is_number_integer()) {
+    auto v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("value of " + name + " is out of the 32-bit range");
+    return Variant::Long(static_cast<std::int32_t>(v));
+  }
+  if (j.is_number()) return Variant::Double(j.get<double>());
+  if (j.is_string()) return Variant::String(j.get<std::string>());
+  if (j.is_boolean()) return Variant::Boolean(j.get<bool>());
+  throw std::runtime_error("value of " + name + " must be a number or a text");
+}
+
+struct Options {
+  std::string module_path;
+  std::string prog_id;
+  std::vector<std::string> sets;
+  std::string profile;
+  bool log = false;
+  std::string kind;
+  std::vector<std::string> names;
+};
+
+// The loaded module and the two objects created through its class factories.
+struct Session {
+  std::shared_ptr<LoadedModule> module;
+  ComPtr<IKernelInformation> info;
+  ComPtr<IDDDataModel> model;
+};
+
+Session Open(const Options& o) {
+  Session s;
+  if (!o.prog_id.empty()) {
+    auto info = CreateInstanceByProgId(o.prog_id + ".KernelInformation");
+    auto model = CreateInstanceByProgId(o.prog_id + ".DDDataModel");
+    s.module = info.module;
+    s.info = info.object.As<IKernelInformation>();
+    s.model = model.object.As<IDDDataModel>();
+  } else {
+    std::string path = o.module_path.empty() ? ExecutableFolder() + "/QRVTMB_HC9B30201.dll" : o.module_path;
+    s.module = LoadedModule::Load(path);
+    auto bytes = ReadModuleResource(path, "TYPELIB", 1);
+    auto lib = Json::parse(bytes.begin(), bytes.end());
+    for (const auto& cls : lib.at("classes")) {
+      auto object = s.module->CreateInstance(GUID::Parse(cls.at("clsid").get<std::string>()));
+      if (auto i = object.As<IKernelInformation>()) s.info = i;
+      if (auto m = object.As<IDDDataModel>()) s.model = m;
+    }
+  }
+  if (!s.info || !s.model) throw std::runtime_error("the module does not offer KernelInformation and DDDataModel");
+  return s;
+}
+
+void ApplyValues(ReferenceHost& host, const Options& o) {
+  for (const auto& [name, value] : ddhost::SimulatedInstrument())
+    if (host.Find(name, kVariable)) host.SetValue(name, value);
+  if (!o.profile.empty()) {
+    std::ifstream in(o.profile);
+    if (!in) throw std::runtime_error(o.profile + ": cannot be read");
+    Json j = Json::parse(in);
+    if (!j.is_object()) throw std::runtime_error(o.profile + ": must hold one JSON object of values");
+    for (auto& [name, value] : j.items()) host.SetValue(name, JsonValue(value, name));
+  }
+  for (const auto& s : o.sets) {
+    auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) throw std::runtime_error("--set wants NAME=VALUE, not '" + s + "'");
+    host.SetValue(s.substr(0, eq), ParseValue(s.substr(eq + 1)));
+  }
+}
+
+Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item) {
+  const std::string name = item->GetReference()->GetName();
+  const std::int32_t kind = item->GetReference()->GetKind();
+  switch (kind) {
+    case kVariable: {
+      auto v = host.ComputeVarAttrs(model, name);
+      bool valid = host.ComputeVarValidity(model, name);
+      return ddhost::VariableJson(name, *v, valid);
+    }
+    case kCommand: return ddhost::CommandJson(name, *host.ComputeCmdAttrs(model, name));
+    case kItemArray: return ddhost::ArrayJson(name, *host.ComputeArrayAttrs(model, name));
+    case kCollection: return ddhost::CollectionJson(name, *host.ComputeCollectionAttrs(model, name));
+    case kMethod: {
+      auto m = host.ComputeMethodAttrs(model, name);
+      bool valid = host.ComputeMethodValidity(model, name);
+      return ddhost::MethodJson(name, *m, valid);
+    }
+    default: return {{"name", name}, {"kind", ItemKindName(kind)}};
+  }
+}
+
+int Run(const std::string& command, const Options& o) {
+  Session s = Open(o);
+  int rc = 0;
+  {
+    ReferenceHost host;
+    host.RegisterAll(*s.model);
+    host.AttachDataModel(s.model);
+    auto registry = host.Registry();
+    if (command == "info") {
+      std::cout << ddhost::KernelInformationJson(*s.info).dump(2) << '\n';
+    } else if (command == "items") {
+      Json out = Json::array();
+      for (std::int32_t i = 0; i < registry->GetCount(); ++i) {
+        auto ref = registry->GetAt(i)->GetReference();
+        std::string kind = ItemKindName(ref->GetKind());
+        if (o.kind.empty() || o.kind == kind) out.push_back({{"name", ref->GetName()}, {"kind", kind}});
+      }
+      std::cout << out.dump(2) << '\n';
+    } else {
+      ApplyValues(host, o);
+      std::vector<ComPtr<IDDItem>> items;
+      if (command == "show") {
+        for (const auto& name : o.names) {
+          auto item = host.Find(name);
+          if (!item) {
+            std::cerr << "ddhost: no item named '" << name << "' is registered\n";
+            return kExitUsage;
+          }
+          items.push_back(item);
+        }
+      } else {
+        for (std::int32_t i = 0; i < registry->GetCount(); ++i) items.push_back(registry->GetAt(i));
+      }
+      for (const auto& item : items) {
+        std::size_t before = host.LogLines().size();
+        Json j = Show(host, *s.model, item);
+        if (o.log) {
+          auto lines = host.LogLines();
+          j["log"] = std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end());
+        }
+        std::cout << (command == "show" ? j.dump(2) : j.dump()) << '\n';
+      }
+    }
+    host.AttachDataModel({});
+  }
+  s.info = nullptr;
+  s.model = nullptr;
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ddhost: loads the flow meter's device-description module into a reference host and prints what it describes, as JSON."};
+  app.require_subcommand(1);
+  Options o;
+  app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
+  app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
+  app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)");
+  app.add_option("--profile", o.profile, "JSON file with an object of current values");
+  app.add_flag("--log", o.log, "add the message-log lines written during each computation");
+
+  auto* info = app.add_subcommand("info", "the kernel information members as one JSON object");
+  auto* items = app.add_subcommand("items", "every registered item as {name, kind}, in registration order");
+  items->add_option("--kind", o.kind, "only items of this kind (variable, command, menu, edit_display, method, refresh_relation, unit_relation, array, collection)");
+  auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
+  show->add_option("names", o.names, "item names")->required();
+  auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
+
+  CLI11_PARSE(app, argc, argv);
+  std::string command = app.got_subcommand(info) ? "info" : app.got_subcommand(items) ? "items" : app.got_subcommand(show) ? "show" : "dump";
+  (void)dump;
+  try {
+    return Run(command, o);
+  } catch (const AutomationError& e) {
+    std::cerr << "ddhost: host error " << HexResult(e.Number()) << " from " << e.Source() << ": " << e.Description() << '\n';
+    return kExitHostError;
+  } catch (const std::exception& e) {
+    std::cerr << "ddhost: " << e.what() << '\n';
+    return kExitHostError;
+  }
+}
