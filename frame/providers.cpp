@@ -1,11 +1,14 @@
 // The subsystems that describe items. Each adds the procedures of its own
 // items; an item no subsystem describes yet is registered but reaches no procedure.
 #include "frame/procedures.h"
+#include "variables/universal/universal.h"
 
 namespace frame {
 
 const std::vector<Provider>& Providers() {
-  static const std::vector<Provider> providers = {};
+  static const std::vector<Provider> providers = {
+      &universal::Provide,
+  };
   return providers;
 }
 

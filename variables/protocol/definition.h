@@ -1,0 +1,201 @@
+// A variable described as data. One VariableDef holds everything the attribute
+// and validity procedures of one variable do; the builders (builders.h) turn it
+// into host calls. Run-time choices are small functions over a Reader, which
+// fetches every operand afresh through the kernel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/hartcomps.h"
+
+namespace protocol {
+
+using host::ComPtr;
+using host::Variant;
+using Text = std::string_view;
+
+// Reads current values through the kernel: a new reference of kind variable,
+// IKernel.GetVariable, IVariableAttrs.GetValue, every time it is asked.
+class Reader {
+ public:
+  explicit Reader(ComPtr<host::IKernel> kernel) : kernel_(std::move(kernel)) {}
+  Variant Value(std::string_view variable) const;
+  // One comparison, one read. Integer constants compare as integers, double
+  // constants as doubles.
+  bool Eq(std::string_view variable, std::int64_t constant) const;
+  bool Ne(std::string_view variable, std::int64_t constant) const;
+  bool Lt(std::string_view variable, std::int64_t constant) const;
+  bool Gt(std::string_view variable, std::int64_t constant) const;
+  bool Lt(std::string_view variable, double constant) const;
+  bool Gt(std::string_view variable, double constant) const;
+  // A bare value as an operand: true when not 0.
+  bool Holds(std::string_view variable) const;
+  // An option flag counts as set when it equals 1.
+  bool Set(std::string_view flag) const { return Eq(flag, 1); }
+  // The access codes of the module, compared with what the user entered.
+  std::int64_t ServiceCode() const;
+  std::int64_t CustomerCode() const;
+  const ComPtr<host::IKernel>& Kernel() const { return kernel_; }
+
+ private:
+  ComPtr<host::IKernel> kernel_;
+};
+
+// Conditions combine comparisons with the non-short-circuit operators & and |
+// on bool, so every operand is read even when the result is already decided.
+using Condition = std::function<bool(const Reader&)>;
+
+// ---------------------------------------------------------------- types
+
+enum TypeCode : std::int32_t {
+  FLOAT = 0,
+  INTEGER = 2,
+  UNSIGNED_INTEGER = 3,
+  ENUMERATED = 4,
+  BIT_ENUMERATED = 5,
+  INDEX = 6,
+  PACKED_ASCII = 8,
+  DATE = 11,
+};
+
+// Constants keep the subtype the description gives them.
+inline Variant I16(std::int16_t v) { return Variant::Integer(v); }
+inline Variant I32(std::int32_t v) { return Variant::Long(v); }
+inline Variant F64(double v) { return Variant::Double(v); }
+
+// An entry of an enumeration, or an IF block of entries. The tree is kept as
+// the description has it, so the enumeration bound can be checked against it.
+struct EnumNode {
+  std::int32_t value = 0;
+  Text description;
+  Text help;
+  Condition when;               // set: an IF block over `block`
+  std::vector<EnumNode> block;  // the block's contents
+  // An entry chosen at run time (a multi-way choice); `value` is the largest
+  // value it can take. Returns nothing when no case holds.
+  std::function<std::optional<std::pair<std::int32_t, std::string>>(const Reader&)> chosen;
+};
+
+inline EnumNode Entry(std::int32_t value, Text description, Text help = "") {
+  return EnumNode{value, description, help, {}, {}, {}};
+}
+inline EnumNode If(Condition when, std::vector<EnumNode> block) {
+  EnumNode n;
+  n.when = std::move(when);
+  n.block = std::move(block);
+  return n;
+}
+
+struct OutputClassDef {
+  std::int32_t kind;
+  bool flag0;
+  bool flag1;
+};
+
+// A bit entry. With neither status nor output classes the entry gets no
+// status-class object at all; with either, a new object and output-class list.
+struct BitDef {
+  std::int32_t value;
+  Text description;
+  std::vector<std::int32_t> status_classes = {};
+  std::vector<OutputClassDef> output_classes = {};
+  Text action = {};  // method run for this bit, or none
+};
+
+// Entries whose descriptions are copied from another variable's entries of the same value.
+struct CopiedEntries {
+  Text source;
+  std::vector<std::int32_t> values;
+};
+
+// A display or edit format chosen at run time: the case's text, or nothing for "%G".
+using FormatChoice = std::function<std::optional<std::string>(const Reader&)>;
+
+struct TypeDef {
+  TypeCode code = FLOAT;
+  std::int16_t size = 0;  // 0: no size set (FLOAT)
+  // Arithmetic types: own formats and limits after the defaults, in this order
+  // (maximum before edit format where max_before_edit says so).
+  std::optional<Text> display_format = {};
+  std::optional<Text> edit_format = {};
+  FormatChoice display_choice = {};
+  FormatChoice edit_choice = {};
+  std::optional<Variant> min = {};
+  std::optional<Variant> max = {};
+  bool max_before_edit = false;
+  // ENUMERATED and BIT_ENUMERATED.
+  std::int32_t bound = 0;  // enumeration bound or highest bit value
+  std::vector<EnumNode> entries = {};
+  std::vector<BitDef> bits = {};
+  std::optional<CopiedEntries> copied = {};
+  // INDEX.
+  Text indexed_array = {};
+};
+
+// ---------------------------------------------------------------- other blocks
+
+// Handling: after both flags are cleared, the flags set in order (0 WRITE, 1 READ).
+struct HandlingDef {
+  std::vector<std::int32_t> fixed;
+  std::function<std::vector<std::int32_t>(const Reader&)> computed;
+};
+inline const HandlingDef READ{{1}, {}};
+inline const HandlingDef WRITE{{0}, {}};
+inline const HandlingDef READ_WRITE{{1, 0}, {}};
+// READ always, WRITE unless the condition holds.
+HandlingDef ReadWriteUnless(Condition write_blocked);
+
+// One class flag: a fixed index or one computed at run time.
+struct ClassIndex {
+  std::int32_t index = 12;
+  std::function<std::int32_t(const Reader&)> computed;
+  ClassIndex(std::int32_t i) : index(i) {}  // NOLINT: a plain index reads naturally in a list
+  ClassIndex(std::function<std::int32_t(const Reader&)> f) : computed(std::move(f)) {}
+};
+
+// Validity: True, then the condition; or a tree whose leaves may not apply.
+struct ValidityDef {
+  Condition when;
+  std::function<std::optional<bool>(const Reader&)> tree;
+  explicit operator bool() const { return when || tree; }
+};
+
+// A text chosen at run time (label or constant unit): the empty text first,
+// then the chosen text, or nothing more when no case holds.
+using TextChoice = std::function<std::optional<std::string>(const Reader&)>;
+
+// An action-list entry, present unless its condition fails.
+struct ActionDef {
+  Text method;
+  Condition when = {};
+};
+
+struct VariableDef {
+  Text name;
+  // Block order, by letter: V validity, L label, H help, D handling, C class,
+  // U constant unit, T type, A action lists. Validity always runs first.
+  Text order;
+  ValidityDef validity = {};
+  std::optional<Text> label = {};
+  TextChoice label_choice = {};
+  std::optional<Text> help = {};
+  std::optional<HandlingDef> handling = {};
+  std::vector<ClassIndex> classes = {};
+  std::optional<Text> unit = {};
+  TextChoice unit_choice = {};
+  TypeDef type = {};
+  std::optional<std::vector<ActionDef>> pre_edit = {};
+  std::optional<std::vector<ActionDef>> post_edit = {};
+  std::optional<std::vector<ActionDef>> post_read = {};
+};
+
+// The enumeration bound that the structure of an entry list implies: the sum
+// of the bounds of its IF blocks plus the largest value after the last block.
+std::int32_t BoundOf(const std::vector<EnumNode>& entries);
+
+}  // namespace protocol

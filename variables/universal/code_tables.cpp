@@ -1,0 +1,12 @@
+#include "variables/universal/universal.h"
+
+namespace universal {
+
+using namespace protocol;
+
+const std::vector<VariableDef>& CodeTableVariables() {
+  static const std::vector<VariableDef> defs = {};
+  return defs;
+}
+
+}  // namespace universal
