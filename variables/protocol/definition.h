@@ -160,8 +160,8 @@ struct ClassIndex {
 
 // Validity: True, then the condition; or a tree whose leaves may not apply.
 struct ValidityDef {
-  Condition when;
-  std::function<std::optional<bool>(const Reader&)> tree;
+  Condition when = {};
+  std::function<std::optional<bool>(const Reader&)> tree = {};
   explicit operator bool() const { return when || tree; }
 };
 
