@@ -1,4 +1,126 @@
+// Cost of registering every item and of finding a name: dispatch scans the
+// names of a kind in registration order, so the first name is the cheapest
+// request, the last one and a miss the dearest.
 #include <benchmark/benchmark.h>
-static void BM_Nothing(benchmark::State& s) { for (auto _ : s) {} }
-BENCHMARK(BM_Nothing);
-BENCHMARK_MAIN();
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "frame/dispatch.h"
+#include "frame/registration.h"
+#include "frame/vocabulary.h"
+#include "host/reference_host.h"
+
+namespace {
+
+using host::ComPtr;
+
+constexpr double kMinTime = 0.05;  // seconds per benchmark: enough for a stable figure
+
+void RegisterEverything(const host::ReferenceHost& h) {
+  const auto model = h.ComponentModel();
+  const auto commands = h.CommandList();
+  const auto relations = h.RelationList();
+  frame::RegisterVariables(model, commands, relations);
+  frame::RegisterCommands(model, commands, relations);
+  frame::RegisterCollections(model, commands, relations);
+  frame::RegisterMenus(model, commands, relations);
+  frame::RegisterEditDisplays(model, commands, relations);
+  frame::RegisterMethods(model, commands, relations);
+  frame::RegisterRelations(model, commands, relations);
+  frame::RegisterArrays(model, commands, relations);
+}
+
+// All 635 items into a fresh host; creating and releasing the host is not counted.
+void BM_RegisterAllItems(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto h = std::make_unique<host::ReferenceHost>();
+    state.ResumeTiming();
+    RegisterEverything(*h);
+    state.PauseTiming();
+    h.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 635);
+}
+
+// One host with everything registered, shared by the dispatch benchmarks.
+const host::ReferenceHost& Registered() {
+  static const auto h = [] {
+    auto p = std::make_unique<host::ReferenceHost>();
+    RegisterEverything(*p);
+    // The dispatch tables are built on first use; keep that out of the first figure.
+    benchmark::DoNotOptimize(frame::ProvidedNameFaults());
+    return p;
+  }();
+  return *h;
+}
+
+// Requests for `name` with the registered object of `owner` as the host's object.
+template <class I, class Dispatch>
+void DispatchName(benchmark::State& state, Dispatch dispatch, const std::string& owner, std::string name,
+                  std::int32_t kind) {
+  const auto& h = Registered();
+  ComPtr<I> obj = h.Find(owner, kind).template As<I>();
+  if (!obj) {
+    state.SkipWithError(("no registered object " + owner).c_str());
+    return;
+  }
+  const auto kernel = h.Kernel();
+  const auto model = h.ComponentModel();
+  for (auto _ : state) {
+    auto result = dispatch(kernel, model, name, obj);
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+template <class I, class Dispatch, std::size_t N>
+void AddKind(const char* kind, std::int32_t code, Dispatch dispatch, const std::array<std::string_view, N>& names) {
+  const struct {
+    const char* which;
+    std::string name;
+  } cases[] = {{"first", std::string(names.front())}, {"last", std::string(names.back())}};
+  for (const auto& c : cases)
+    benchmark::RegisterBenchmark((std::string("BM_Dispatch/") + kind + "/" + c.which).c_str(),
+                                 [=](benchmark::State& s) { DispatchName<I>(s, dispatch, c.name, c.name, code); })
+        ->MinTime(kMinTime);
+}
+
+void RegisterDispatchBenchmarks() {
+  AddKind<host::IVariableAttrs>("variable", host::kVariable, frame::DispatchVarAttrs, frame::kVariableNames);
+  AddKind<host::IVariableAttrs>("variable_validity", host::kVariable, frame::DispatchVarValidity,
+                                frame::kVariableNames);
+  AddKind<host::ICommandAttrs>("command", host::kCommand, frame::DispatchCmdAttrs, frame::kCommandNames);
+  AddKind<host::IMenuAttrs>("menu", host::kMenu, frame::DispatchMenuAttrs, frame::kMenuNames);
+  AddKind<host::IEditDisplayAttrs>("edit_display", host::kEditDisplay, frame::DispatchEditDisplayAttrs,
+                                   frame::kEditDisplayNames);
+  AddKind<host::IMethodAttrs>("method", host::kMethod, frame::DispatchMethodAttrs, frame::kMethodNames);
+  AddKind<host::IRefreshRelationAttrs>("refresh_relation", host::kRefreshRelation, frame::DispatchRefreshSpecifier,
+                                       frame::kRefreshRelationNames);
+  AddKind<host::IUnitRelationAttrs>("unit_relation", host::kUnitRelation, frame::DispatchUnitSpecifier,
+                                    frame::kUnitRelationNames);
+  AddKind<host::IItemArrayAttrs>("array", host::kItemArray, frame::DispatchArrayAttrs, frame::kItemArrayNames);
+  AddKind<host::ICollectionAttrs>("collection", host::kCollection, frame::DispatchCollectionAttrs,
+                                  frame::kCollectionNames);
+
+  // A name no variable bears is compared with all 329 before the miss is known.
+  benchmark::RegisterBenchmark("BM_Dispatch/variable/miss", [](benchmark::State& s) {
+    DispatchName<host::IVariableAttrs>(s, frame::DispatchVarAttrs, "units_code", "no_such_variable",
+                                       host::kVariable);
+  })->MinTime(kMinTime);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RegisterAllItems)->MinTime(kMinTime)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  RegisterDispatchBenchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

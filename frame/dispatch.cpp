@@ -1,6 +1,7 @@
 #include "frame/dispatch.h"
 
-#include <unordered_map>
+#include <array>
+#include <string_view>
 
 #include "frame/vocabulary.h"
 
@@ -8,34 +9,47 @@ namespace frame {
 
 namespace {
 
-// The procedures of one kind, keyed by registered name. Names are unique within
-// a kind, so a keyed lookup gives exactly the first equal name in
-// registration order; a name no subsystem describes yet is a miss.
+// The procedures of one kind, in registration order. A request compares its
+// name with every registered name in turn, exactly and case-sensitively, and
+// stops at the first equal one; a name no subsystem describes yet is a miss.
+// No index: a request costs as many comparisons as its name's position in
+// the list, and a miss as many as the list is long.
 template <class P>
 class Table {
  public:
   template <std::size_t N>
   Table(const std::array<std::string_view, N>& names, const std::vector<Named<P>>& provided,
         std::vector<std::string>& faults, const char* kind) {
-    for (auto name : names) registered_.emplace(name, nullptr);
+    entries_.reserve(N);
+    for (auto name : names) entries_.push_back({name, nullptr});
     for (const auto& entry : provided) {
-      auto it = registered_.find(entry.name);
-      if (it == registered_.end()) {
+      Entry* slot = Slot(entry.name);
+      if (!slot) {
         faults.push_back(std::string(kind) + ":" + std::string(entry.name) + " is not registered");
-      } else if (it->second) {
+      } else if (slot->procedures) {
         faults.push_back(std::string(kind) + ":" + std::string(entry.name) + " is provided twice");
       } else {
-        it->second = &entry.procedures;
+        slot->procedures = &entry.procedures;
       }
     }
   }
-  const P* Find(const std::string& name) const {
-    auto it = registered_.find(std::string_view(name));
-    return it == registered_.end() ? nullptr : it->second;
+  const P* Find(std::string_view name) const {
+    for (const auto& entry : entries_)
+      if (entry.name == name) return entry.procedures;
+    return nullptr;
   }
 
  private:
-  std::unordered_map<std::string_view, const P*> registered_;
+  struct Entry {
+    std::string_view name;
+    const P* procedures;
+  };
+  Entry* Slot(std::string_view name) {
+    for (auto& entry : entries_)
+      if (entry.name == name) return &entry;
+    return nullptr;
+  }
+  std::vector<Entry> entries_;
 };
 
 // Built on first use from constant data; never changed afterwards.
@@ -179,7 +193,7 @@ std::vector<std::string> ProvidedNameFaults() { return AllTables().faults; }
 
 bool IsDescribed(std::int32_t kind, std::string_view name) {
   const auto& t = AllTables();
-  const std::string n(name);
+  const std::string_view n = name;
   switch (kind) {
     case host::kVariable: return t.variables.Find(n) != nullptr;
     case host::kCommand: return t.commands.Find(n) != nullptr;

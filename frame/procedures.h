@@ -28,7 +28,7 @@ using MethodBody = std::function<void(const Kernel&, const ComponentModel&, std:
 
 struct VariableProcedures {
   ItemProcedure<host::IVariableAttrs> attrs;
-  ItemProcedure<host::IVariableAttrs> validity;  // empty: always valid, Obj unchanged
+  ItemProcedure<host::IVariableAttrs> validity;  // empty: Obj keeps the validity it holds
 };
 
 struct MethodProcedures {

@@ -1,5 +1,6 @@
 // The subsystems that describe items. Each adds the procedures of its own
 // items; an item no subsystem describes yet is registered but reaches no procedure.
+#include "commands/commands.h"
 #include "frame/procedures.h"
 #include "variables/universal/universal.h"
 
@@ -8,6 +9,7 @@ namespace frame {
 const std::vector<Provider>& Providers() {
   static const std::vector<Provider> providers = {
       &universal::Provide,
+      &commands::Provide,
   };
   return providers;
 }

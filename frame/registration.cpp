@@ -1,5 +1,7 @@
 #include "frame/registration.h"
 
+#include <array>
+
 #include "frame/vocabulary.h"
 
 namespace frame {
@@ -12,7 +14,6 @@ using host::HostClass;
 // list entry (commands and relations), identity, generic item, registry.
 template <class Attrs>
 void RegisterItem(const Model& model, HostClass cls, std::string_view name, std::int32_t kind, const RefList* list) {
-  if (!model) throw host::AutomationError(host::E_POINTER, "DDDataModel.Init", "no component model was passed");
   auto object = host::Create<Attrs>(cls);
   auto ref = host::Create<host::IItemReference>(HostClass::ItemReference);
   ref->SetNameAndKind(std::string(name), kind);
@@ -22,7 +23,12 @@ void RegisterItem(const Model& model, HostClass cls, std::string_view name, std:
   }
   object->SetID(ref);
   auto item = object->GetItem();
-  model->GetItems()->Add(item);
+  // The component model is first needed here; a missing one fails this step
+  // like any failing host call, after the earlier steps have taken effect.
+  if (!model) throw host::AutomationError(host::E_POINTER, "DDDataModel.Init", "no component model was passed");
+  auto registry = model->GetItems();
+  if (!registry) throw host::AutomationError(host::E_POINTER, "DDDataModel.Init", "the component model has no item registry");
+  registry->Add(item);
 }
 
 template <class Attrs, std::size_t N>

@@ -1,14 +1,17 @@
 #include "host/platform.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <limits.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,6 +37,8 @@ GUID GUID::Parse(const std::string& text) {
       if (!std::isxdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("not a GUID: " + text);
       hex += c;
     }
+  // A dash in place of a digit would leave too few digits for the last group.
+  if (hex.size() != 32) throw std::invalid_argument("not a GUID: " + text);
   auto part = [&](std::size_t at, std::size_t len) { return std::stoul(hex.substr(at, len), nullptr, 16); };
   GUID g;
   g.data1 = static_cast<std::uint32_t>(part(0, 8));
@@ -52,6 +57,8 @@ using Json = nlohmann::json;
 Json Load() {
   std::ifstream in(StorePath());
   if (!in) return Json::object();
+  // An empty file (as mktemp leaves it) is an empty store, not a broken one.
+  if (in.peek() == std::ifstream::traits_type::eof()) return Json::object();
   Json j;
   try {
     in >> j;
@@ -65,7 +72,9 @@ void Save(const Json& j) {
   const std::string path = StorePath();
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  const std::string tmp = path + ".tmp";
+  // A temporary name of this process's own, so two writers never share one.
+  static std::atomic<unsigned> serial{0};
+  const std::string tmp = path + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) throw AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path);
@@ -117,14 +126,15 @@ bool DeleteTree(const std::string& key) {
 
 std::vector<std::string> SubKeys(const std::string& key) {
   Json j = Load();
-  std::vector<std::string> out;
+  // A set, not a check against the last child: "A\\1.0.1" sorts between
+  // "A\\1.0" and "A\\1.0\\x", so one child's keys need not be adjacent.
+  std::set<std::string> children;
   for (auto& [k, v] : j.items()) {
     if (!Below(k, key)) continue;
     std::string rest = k.substr(key.size() + 1);
-    std::string first = rest.substr(0, rest.find('\\'));
-    if (out.empty() || out.back() != first) out.push_back(first);
+    children.insert(rest.substr(0, rest.find('\\')));
   }
-  return out;
+  return {children.begin(), children.end()};
 }
 }  // namespace registry
 
@@ -141,7 +151,12 @@ std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
   m->path_ = path;
   m->handle_ = handle;
   for (const char* sym : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
-    if (!m->Symbol(sym)) throw std::runtime_error(path + ": not an in-process server (no " + sym + ")");
+    if (!m->Symbol(sym)) {
+      // Close here: the destructor would ask the missing DllCanUnloadNow.
+      m->handle_ = nullptr;
+      dlclose(handle);
+      throw std::runtime_error(path + ": not an in-process server (no " + sym + ")");
+    }
   return m;
 }
 

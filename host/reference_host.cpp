@@ -139,7 +139,10 @@ class HostKernel : public Object<IKernel> {
   static bool Matches(const Variant& index, std::int64_t elementIndex) {
     if (!index.IsNumeric() && index.Type() != VarType::String) return false;
     try {
-      return Compare(index, elementIndex) == 0;
+      if (index.IsWhole()) return index.ToInt64() == elementIndex;
+      // Equality of doubles, not Compare: a NaN index orders as neither less
+      // nor greater, yet designates no element.
+      return index.ToDouble() == static_cast<double>(elementIndex);
     } catch (const AutomationError&) {
       return false;  // an index of no numeric value designates no element
     }

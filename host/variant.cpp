@@ -155,7 +155,9 @@ int Compare(const Variant& value, std::int64_t constant) {
 
 int Compare(const Variant& value, double constant) {
   double v = value.ToDouble();
-  return v < constant ? -1 : (v > constant ? 1 : 0);
+  if (v < constant) return -1;
+  if (v > constant) return 1;
+  return v == constant ? 0 : kUnordered;  // a NaN is neither less, greater nor equal
 }
 
 bool IsTrue(const Variant& value) {

@@ -78,7 +78,9 @@ class Variant {
 };
 
 // Numeric comparison with automation rules: integers compare as integers, a
-// double on either side compares as doubles. Returns -1, 0 or 1.
+// double on either side compares as doubles. Returns -1, 0 or 1, or kUnordered
+// when the value is not a number (NaN).
+constexpr int kUnordered = 2;
 int Compare(const Variant& value, std::int64_t constant);
 int Compare(const Variant& value, double constant);
 // A bare value used as a condition holds when it is not zero.

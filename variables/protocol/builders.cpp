@@ -85,8 +85,12 @@ class Builder {
   void Handling() {
     if (!def_.handling) return;
     ClearVariableHandling(kernel_, model_, obj_);
-    const auto flags = def_.handling->computed ? def_.handling->computed(reader_) : def_.handling->fixed;
-    for (std::int32_t index : flags) obj_->SetHandling(index, true);
+    if (def_.handling->computed) {
+      for (std::int32_t index : def_.handling->computed(reader_)) obj_->SetHandling(index, true);
+      return;
+    }
+    for (std::int32_t index : {def_.handling->fixed.first, def_.handling->fixed.second})
+      if (index >= 0) obj_->SetHandling(index, true);
   }
 
   void Class() {
@@ -297,10 +301,10 @@ Variant Reader::Value(std::string_view variable) const {
 
 bool Reader::Eq(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == 0; }
 bool Reader::Ne(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) != 0; }
-bool Reader::Lt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) < 0; }
-bool Reader::Gt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) > 0; }
-bool Reader::Lt(std::string_view v, double c) const { return host::Compare(Value(v), c) < 0; }
-bool Reader::Gt(std::string_view v, double c) const { return host::Compare(Value(v), c) > 0; }
+bool Reader::Lt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == -1; }
+bool Reader::Gt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == 1; }
+bool Reader::Lt(std::string_view v, double c) const { return host::Compare(Value(v), c) == -1; }
+bool Reader::Gt(std::string_view v, double c) const { return host::Compare(Value(v), c) == 1; }
 bool Reader::Holds(std::string_view v) const { return host::IsTrue(Value(v)); }
 std::int64_t Reader::ServiceCode() const { return ServiceCodeSetting(); }
 std::int64_t Reader::CustomerCode() const { return CustomerCodeSetting(); }
@@ -308,11 +312,9 @@ std::int64_t Reader::CustomerCode() const { return CustomerCodeSetting(); }
 // ---------------------------------------------------------------- public
 
 HandlingDef ReadWriteUnless(Condition write_blocked) {
-  HandlingDef h;
-  h.computed = [blocked = std::move(write_blocked)](const Reader& r) {
+  return HandlingDef([blocked = std::move(write_blocked)](const Reader& r) {
     return blocked(r) ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{1, 0};
-  };
-  return h;
+  });
 }
 
 std::int32_t BoundOf(const std::vector<EnumNode>& entries) {

@@ -140,13 +140,21 @@ struct TypeDef {
 // ---------------------------------------------------------------- other blocks
 
 // Handling: after both flags are cleared, the flags set in order (0 WRITE, 1 READ).
+// The fixed forms are constants, so the module builds nothing when it is loaded.
+struct FixedHandling {
+  std::int32_t first;
+  std::int32_t second;  // -1: none
+};
+inline constexpr FixedHandling READ{1, -1};
+inline constexpr FixedHandling WRITE{0, -1};
+inline constexpr FixedHandling READ_WRITE{1, 0};
+
 struct HandlingDef {
-  std::vector<std::int32_t> fixed;
+  HandlingDef(FixedHandling f) : fixed(f) {}  // NOLINT: a fixed form reads naturally in a definition
+  explicit HandlingDef(std::function<std::vector<std::int32_t>(const Reader&)> f) : computed(std::move(f)) {}
+  FixedHandling fixed{-1, -1};
   std::function<std::vector<std::int32_t>(const Reader&)> computed;
 };
-inline const HandlingDef READ{{1}, {}};
-inline const HandlingDef WRITE{{0}, {}};
-inline const HandlingDef READ_WRITE{{1, 0}, {}};
 // READ always, WRITE unless the condition holds.
 HandlingDef ReadWriteUnless(Condition write_blocked);
 

@@ -1,0 +1,229 @@
+// The module as an in-process server, through its shared-library file only:
+// the four exports, the class factories, self-registration and unloading.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <nlohmann/json.hpp>
+
+#include "frame/identity.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using host::ComPtr;
+using host::GUID;
+using host::HRESULT;
+namespace fs = std::filesystem;
+
+// The raw exports of the loaded module file.
+class Exports {
+ public:
+  explicit Exports(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    if (!handle_) throw std::runtime_error(path + " is not loaded");
+    get_class_object_ = reinterpret_cast<host::DllGetClassObjectFn>(dlsym(handle_, "DllGetClassObject"));
+    can_unload_now_ = reinterpret_cast<host::DllSimpleFn>(dlsym(handle_, "DllCanUnloadNow"));
+    if (!get_class_object_ || !can_unload_now_) throw std::runtime_error(path + " lacks the server exports");
+  }
+  ~Exports() { dlclose(handle_); }
+  Exports(const Exports&) = delete;
+  Exports& operator=(const Exports&) = delete;
+
+  HRESULT GetClassObject(const GUID& clsid, const GUID& iid, void** out) const {
+    return get_class_object_(&clsid, &iid, out);
+  }
+  ComPtr<host::IClassFactory> Factory(const GUID& clsid) const {
+    void* out = nullptr;
+    EXPECT_EQ(GetClassObject(clsid, host::IClassFactory::IID, &out), host::S_OK);
+    return ComPtr<host::IClassFactory>::Attach(static_cast<host::IClassFactory*>(out));
+  }
+  HRESULT CanUnloadNow() const { return can_unload_now_(); }
+
+ private:
+  void* handle_;
+  host::DllGetClassObjectFn get_class_object_ = nullptr;
+  host::DllSimpleFn can_unload_now_ = nullptr;
+};
+
+template <class I>
+ComPtr<I> Create(host::IClassFactory& factory) {
+  void* out = nullptr;
+  EXPECT_EQ(factory.CreateInstance(nullptr, I::IID, &out), host::S_OK);
+  return ComPtr<I>::Attach(static_cast<I*>(out));
+}
+
+TEST(FrameServer, ObjectsAndLocksKeepTheModuleLoaded) {
+  auto module = host::LoadedModule::Load(qrvtest::ModuleFile());
+  Exports exports(qrvtest::ModuleFile());
+  ASSERT_EQ(exports.CanUnloadNow(), host::S_OK);
+
+  {
+    auto factory = exports.Factory(frame::identity::kClsidKernelInformation);
+    ASSERT_TRUE(factory);
+    auto info = Create<host::IKernelInformation>(*factory);
+    ASSERT_TRUE(info);
+    factory = nullptr;
+    EXPECT_EQ(exports.CanUnloadNow(), host::S_FALSE);
+    info = nullptr;
+  }
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+
+  {
+    auto factory = exports.Factory(frame::identity::kClsidDDDataModel);
+    ASSERT_TRUE(factory);
+    auto model = Create<host::IDDDataModel>(*factory);
+    ASSERT_TRUE(model);
+    factory = nullptr;
+    EXPECT_EQ(exports.CanUnloadNow(), host::S_FALSE);
+    model = nullptr;
+  }
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+
+  {
+    auto factory = exports.Factory(frame::identity::kClsidDDDataModel);
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(factory->LockServer(true), host::S_OK);
+    factory = nullptr;
+    EXPECT_EQ(exports.CanUnloadNow(), host::S_FALSE);
+    factory = exports.Factory(frame::identity::kClsidDDDataModel);
+    EXPECT_EQ(factory->LockServer(false), host::S_OK);
+  }
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+}
+
+TEST(FrameServer, FactoriesCreateAnyNumberOfNewObjects) {
+  auto module = host::LoadedModule::Load(qrvtest::ModuleFile());
+  Exports exports(qrvtest::ModuleFile());
+  {
+    auto infoFactory = exports.Factory(frame::identity::kClsidKernelInformation);
+    auto modelFactory = exports.Factory(frame::identity::kClsidDDDataModel);
+    ASSERT_TRUE(infoFactory && modelFactory);
+
+    auto a = Create<host::IKernelInformation>(*infoFactory);
+    auto b = Create<host::IKernelInformation>(*infoFactory);
+    auto c = Create<host::IDDDataModel>(*modelFactory);
+    auto d = Create<host::IDDDataModel>(*modelFactory);
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_FALSE(host::SameObject(a, b));
+    EXPECT_FALSE(host::SameObject(c, d));
+
+    // Each class answers for its host interface and the automation bases only.
+    EXPECT_TRUE(a.As<host::IDispatch>());
+    EXPECT_FALSE(a.As<host::IDDDataModel>());
+    EXPECT_TRUE(c.As<host::IDispatch>());
+    EXPECT_FALSE(c.As<host::IKernelInformation>());
+
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(infoFactory->CreateInstance(nullptr, host::IDDDataModel::IID, &out), host::E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(modelFactory->CreateInstance(a.Get(), host::IUnknown::IID, &out), host::CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+  }
+  // The refused requests left no object behind.
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+}
+
+TEST(FrameServer, UnknownClassIsNotAvailable) {
+  auto module = host::LoadedModule::Load(qrvtest::ModuleFile());
+  Exports exports(qrvtest::ModuleFile());
+  // Neither a foreign class nor the module's other identifiers name a class.
+  const GUID notClasses[] = {
+      GUID{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}},
+      GUID{},
+      frame::identity::kLibId,
+      frame::identity::kIidKernelInformationDefault,
+      host::IKernelInformation::IID,
+  };
+  for (const auto& clsid : notClasses) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(exports.GetClassObject(clsid, host::IClassFactory::IID, &out), host::CLASS_E_CLASSNOTAVAILABLE)
+        << clsid.ToString();
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+}
+
+// A registry store of this test's own, removed afterwards.
+class FrameSelfRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* previous = std::getenv("QRV_REGISTRY_FILE");
+    if (previous) previous_ = previous;
+    store_ = fs::temp_directory_path() / ("qrv-frame-registry-" + std::to_string(::getpid()) + ".json");
+    fs::remove(store_);
+    ::setenv("QRV_REGISTRY_FILE", store_.c_str(), 1);
+  }
+  void TearDown() override {
+    fs::remove(store_);
+    if (previous_)
+      ::setenv("QRV_REGISTRY_FILE", previous_->c_str(), 1);
+    else
+      ::unsetenv("QRV_REGISTRY_FILE");
+  }
+  nlohmann::json Store() const {
+    std::ifstream in(store_);
+    return nlohmann::json::parse(in);
+  }
+
+  fs::path store_;
+  std::optional<std::string> previous_;
+};
+
+TEST_F(FrameSelfRegistration, RegistersCreatesReleasesUnregistersAndReloads) {
+  namespace registry = host::registry;
+  const std::string file = fs::canonical(qrvtest::ModuleFile()).string();
+  registry::SetValue("Software\\Other", "", "kept");  // what others wrote stays
+
+  auto module = host::LoadedModule::Load(qrvtest::ModuleFile());
+  ASSERT_EQ(module->RegisterServer(), host::S_OK);
+
+  const struct {
+    const char* progId;
+    GUID clsid;
+  } classes[] = {
+      {"QRVTMB_HC9B30201.KernelInformation", frame::identity::kClsidKernelInformation},
+      {"QRVTMB_HC9B30201.DDDataModel", frame::identity::kClsidDDDataModel},
+  };
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.progId);
+    const std::string key = "CLSID\\" + c.clsid.ToString();
+    EXPECT_EQ(registry::GetValue(std::string(c.progId) + "\\CLSID"), c.clsid.ToString());
+    EXPECT_EQ(registry::GetValue(key + "\\InprocServer32"), file);
+    EXPECT_EQ(registry::GetValue(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(registry::GetValue(key + "\\ProgID"), c.progId);
+    EXPECT_EQ(registry::GetValue(key + "\\TypeLib"), frame::identity::kLibId.ToString());
+  }
+  EXPECT_TRUE(registry::KeyExists("TypeLib\\" + frame::identity::kLibId.ToString() + "\\1.0"));
+
+  {
+    auto info = host::CreateInstanceByProgId("QRVTMB_HC9B30201.KernelInformation");
+    auto model = host::CreateInstanceByProgId("QRVTMB_HC9B30201.DDDataModel");
+    ASSERT_TRUE(info.object.As<host::IKernelInformation>());
+    EXPECT_EQ(info.object.As<host::IKernelInformation>()->ServerPath(), fs::path(file).parent_path().string());
+    EXPECT_TRUE(model.object.As<host::IDDDataModel>());
+    EXPECT_FALSE(module->CanUnloadNow());
+    info.object = nullptr;
+    model.object = nullptr;
+  }
+  EXPECT_TRUE(module->CanUnloadNow());
+
+  ASSERT_EQ(module->UnregisterServer(), host::S_OK);
+  EXPECT_EQ(Store(), nlohmann::json({{"Software\\Other", {{"", "kept"}}}}));
+  try {
+    host::CreateInstanceByProgId("QRVTMB_HC9B30201.KernelInformation");
+    ADD_FAILURE() << "an unregistered class was created";
+  } catch (const host::AutomationError& e) {
+    EXPECT_EQ(e.Number(), host::REGDB_E_CLASSNOTREG);
+  }
+
+  // Unload, then load and use the module again.
+  module.reset();
+  auto again = qrvtest::LoadDevice();
+  EXPECT_EQ(again.info->DeviceName(), "Kavelo Flow / XRV57 / V1.01.00");
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// Platform services of the stand-in: identifier text, the registry store, and
+// the module's life through the registry: registration, creation by
+// programmatic identifier, unloading and unregistration.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "frame/identity.h"
+#include "host/platform.h"
+#include "tests/host_temp_registry.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace host;
+namespace identity = frame::identity;
+
+// ---------------------------------------------------------------- GUID text
+
+TEST(HostGuid, TextRoundTrip) {
+  const GUID guids[] = {
+      GUID{},
+      GUID{0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      GUID{0x0000000A, 0x00B0, 0x0C00, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
+      identity::kClsidKernelInformation,
+      IUnknown::IID,
+  };
+  for (const auto& g : guids) {
+    const std::string text = g.ToString();
+    SCOPED_TRACE(text);
+    ASSERT_EQ(text.size(), 38u);
+    EXPECT_EQ(GUID::Parse(text), g);
+    EXPECT_EQ(GUID::Parse(text.substr(1, 36)), g);
+  }
+  EXPECT_EQ(identity::kClsidDDDataModel.ToString(), "{6A3E1C22-9B7F-4C41-A2D5-0C9B30201001}");
+  EXPECT_EQ(GUID::Parse("{6a3e1c22-9b7f-4c41-a2d5-0c9b30201001}"), identity::kClsidDDDataModel);
+}
+
+TEST(HostGuid, MalformedTextIsRefused) {
+  const char* texts[] = {
+      "",
+      "{}",
+      "6A3E1C22-9B7F-4C41-A2D5-0C9B3020100",    // a digit short
+      "6A3E1C22-9B7F-4C41-A2D5-0C9B302010011",  // a digit over
+      "{6A3E1C22-9B7F-4C41-A2D5-0C9B30201001",  // no closing brace
+      "(6A3E1C22-9B7F-4C41-A2D5-0C9B30201001)",
+      "6A3E1C22-9B7F-4C41-A2D5-0C9B-0201001",   // a dash where a digit belongs
+      "6A3E1C229-B7F-4C41-A2D5-0C9B30201001",   // a dash out of place
+      "6A3E1C22-9B7F-4C41-A2D5-0C9B3020100G",   // not hexadecimal
+      "6A3E1C22 9B7F 4C41 A2D5 0C9B30201001",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_THROW(GUID::Parse(t), std::invalid_argument);
+  }
+}
+
+// ---------------------------------------------------------------- the registry store
+
+class HostRegistryStore : public ::testing::Test {
+ protected:
+  qrvtest::TempRegistry store_;
+};
+
+TEST_F(HostRegistryStore, LivesInTheFileNamedByTheEnvironment) {
+  EXPECT_EQ(registry::StorePath(), store_.Path());
+  EXPECT_FALSE(std::filesystem::exists(store_.Path()));
+  registry::SetValue("Key", "", "value");
+  ASSERT_TRUE(std::filesystem::exists(store_.Path()));
+  std::ifstream in(store_.Path());
+  auto j = nlohmann::json::parse(in);
+  EXPECT_EQ(j["Key"][""], "value");
+}
+
+TEST_F(HostRegistryStore, DefaultsToTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", store_.Folder().c_str(), 1);
+  unsetenv("QRV_REGISTRY_FILE");
+  EXPECT_EQ(registry::StorePath(), store_.Folder() + "/.qrv_registry.json");
+  if (home)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+  // The fixture puts QRV_REGISTRY_FILE back when it ends.
+}
+
+TEST_F(HostRegistryStore, ValuesAreSetReadAndOverwritten) {
+  EXPECT_FALSE(registry::GetValue("A\\B"));
+  registry::SetValue("A\\B", "", "default");
+  registry::SetValue("A\\B", "Named", "one");
+  registry::SetValue("A\\B", "Named", "two");
+  EXPECT_EQ(registry::GetValue("A\\B"), "default");
+  EXPECT_EQ(registry::GetValue("A\\B", "Named"), "two");
+  EXPECT_FALSE(registry::GetValue("A\\B", "Other"));
+  EXPECT_FALSE(registry::GetValue("A"));  // a key above holds no values of its own
+  EXPECT_TRUE(registry::KeyExists("A"));
+  EXPECT_TRUE(registry::KeyExists("A\\B"));
+  EXPECT_FALSE(registry::KeyExists("A\\B\\C"));
+  EXPECT_FALSE(registry::KeyExists("A\\"));
+}
+
+TEST_F(HostRegistryStore, DeleteTreeRemovesTheKeyAndBelowButNoNeighbourSharingItsPrefix) {
+  registry::SetValue("Root\\Prog", "", "1");
+  registry::SetValue("Root\\Prog\\CLSID", "", "2");
+  registry::SetValue("Root\\Prog\\CLSID\\Deep", "", "3");
+  registry::SetValue("Root\\Prog.Other", "", "4");
+  registry::SetValue("Root\\ProgX", "", "5");
+
+  EXPECT_TRUE(registry::DeleteTree("Root\\Prog"));
+  EXPECT_FALSE(registry::KeyExists("Root\\Prog"));
+  EXPECT_FALSE(registry::GetValue("Root\\Prog\\CLSID\\Deep"));
+  EXPECT_EQ(registry::GetValue("Root\\Prog.Other"), "4");
+  EXPECT_EQ(registry::GetValue("Root\\ProgX"), "5");
+  EXPECT_FALSE(registry::DeleteTree("Root\\Prog"));  // nothing left to remove
+}
+
+TEST_F(HostRegistryStore, SubKeysListsEachChildOnce) {
+  // "1.0.1" sorts between "1.0" and the keys below "1.0": each child still counts once.
+  registry::SetValue("TypeLib\\{L}\\1.0", "", "a");
+  registry::SetValue("TypeLib\\{L}\\1.0\\0\\linux", "", "b");
+  registry::SetValue("TypeLib\\{L}\\1.0.1", "", "c");
+  registry::SetValue("TypeLib\\{L}\\1.0\\FLAGS", "", "d");
+  registry::SetValue("TypeLib\\{L}\\2.0\\HELPDIR", "", "e");
+  registry::SetValue("TypeLib\\{L}X", "", "f");
+  EXPECT_EQ(registry::SubKeys("TypeLib\\{L}"), (std::vector<std::string>{"1.0", "1.0.1", "2.0"}));
+  EXPECT_EQ(registry::SubKeys("TypeLib\\{L}\\1.0"), (std::vector<std::string>{"0", "FLAGS"}));
+  EXPECT_TRUE(registry::SubKeys("TypeLib\\{L}\\1.0.1").empty());
+  EXPECT_TRUE(registry::SubKeys("Nowhere").empty());
+}
+
+TEST_F(HostRegistryStore, AnEmptyStoreFileIsAnEmptyRegistry) {
+  // As `mktemp` leaves it.
+  std::ofstream(store_.Path()).close();
+  EXPECT_FALSE(registry::GetValue("Key"));
+  registry::SetValue("Key", "", "v");
+  EXPECT_EQ(registry::GetValue("Key"), "v");
+}
+
+TEST_F(HostRegistryStore, AnUnreadableStoreRaisesNamingTheFile) {
+  std::ofstream(store_.Path()) << "{ not json";
+  try {
+    registry::GetValue("Key");
+    FAIL() << "no error raised";
+  } catch (const AutomationError& e) {
+    EXPECT_NE(e.Description().find(store_.Path()), std::string::npos) << e.Description();
+  }
+}
+
+// ---------------------------------------------------------------- the module through the registry
+
+std::string ModulePathOnDisk() { return std::filesystem::canonical(qrvtest::ModuleFile()).string(); }
+
+TEST(HostModuleRegistration, RegisterCreateByProgIdUnloadAndUnregister) {
+  qrvtest::TempRegistry store;
+  auto module = LoadedModule::Load(qrvtest::ModuleFile());
+  ASSERT_EQ(module->RegisterServer(), S_OK);
+
+  const std::string libid = identity::kLibId.ToString();
+  const std::string project(identity::kProjectName);
+  struct Class {
+    GUID clsid;
+    std::string_view progId, name;
+  };
+  const Class classes[] = {
+      {identity::kClsidKernelInformation, identity::kKernelInformationProgId, "KernelInformation"},
+      {identity::kClsidDDDataModel, identity::kDDDataModelProgId, "DDDataModel"},
+  };
+  for (const auto& c : classes) {
+    const std::string clsidKey = "CLSID\\" + c.clsid.ToString();
+    const std::string progId(c.progId);
+    SCOPED_TRACE(progId);
+    EXPECT_EQ(progId, project + "." + std::string(c.name));
+    EXPECT_EQ(registry::GetValue(clsidKey), std::string(c.name));
+    EXPECT_EQ(registry::GetValue(clsidKey + "\\InprocServer32"), ModulePathOnDisk());
+    EXPECT_EQ(registry::GetValue(clsidKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(registry::GetValue(clsidKey + "\\ProgID"), progId);
+    EXPECT_EQ(registry::GetValue(clsidKey + "\\TypeLib"), libid);
+    EXPECT_EQ(registry::GetValue(clsidKey + "\\Version"), "1.0");
+    EXPECT_EQ(registry::GetValue(progId + "\\CLSID"), c.clsid.ToString());
+  }
+  EXPECT_EQ(registry::GetValue("TypeLib\\" + libid + "\\1.0"), project);
+  EXPECT_EQ(registry::SubKeys("TypeLib\\" + libid), std::vector<std::string>{"1.0"});
+  EXPECT_EQ(registry::GetValue("TypeLib\\" + libid + "\\1.0\\0\\linux"), ModulePathOnDisk());
+  EXPECT_EQ(registry::GetValue("Interface\\" + identity::kIidKernelInformationDefault.ToString() + "\\TypeLib",
+                               "Version"),
+            "1.0");
+
+  // Registering twice leaves the same keys, not a second set.
+  const auto before = registry::SubKeys("CLSID");
+  ASSERT_EQ(module->RegisterServer(), S_OK);
+  EXPECT_EQ(registry::SubKeys("CLSID"), before);
+
+  EXPECT_TRUE(module->CanUnloadNow());
+  {
+    auto info = CreateInstanceByProgId(std::string(identity::kKernelInformationProgId));
+    auto model = CreateInstanceByProgId(std::string(identity::kDDDataModelProgId));
+    ASSERT_TRUE(info.object.As<IKernelInformation>());
+    ASSERT_TRUE(model.object.As<IDDDataModel>());
+    EXPECT_EQ(info.object.As<IKernelInformation>()->DeviceName(), identity::kDeviceName);
+    EXPECT_FALSE(module->CanUnloadNow()) << "objects of the module are alive";
+    info.object = nullptr;
+    EXPECT_FALSE(module->CanUnloadNow()) << "the data model is still alive";
+    model.object = nullptr;
+    EXPECT_TRUE(module->CanUnloadNow());
+  }
+
+  ASSERT_EQ(module->UnregisterServer(), S_OK);
+  for (const auto& c : classes) {
+    SCOPED_TRACE(std::string(c.progId));
+    EXPECT_FALSE(registry::KeyExists("CLSID\\" + c.clsid.ToString()));
+    EXPECT_FALSE(registry::KeyExists(std::string(c.progId)));
+  }
+  EXPECT_FALSE(registry::KeyExists("TypeLib\\" + libid));
+  EXPECT_FALSE(registry::KeyExists("Interface\\" + identity::kIidDDDataModelDefault.ToString()));
+  try {
+    CreateInstanceByProgId(std::string(identity::kKernelInformationProgId));
+    FAIL() << "created after unregistration";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), REGDB_E_CLASSNOTREG);
+  }
+}
+
+TEST(HostModuleRegistration, UnregisteringLeavesOtherServersKeys) {
+  qrvtest::TempRegistry store;
+  registry::SetValue("CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", "", "/other.dll");
+  registry::SetValue("Other.Class\\CLSID", "", "{00000000-0000-0000-0000-000000000001}");
+  auto module = LoadedModule::Load(qrvtest::ModuleFile());
+  ASSERT_EQ(module->RegisterServer(), S_OK);
+  ASSERT_EQ(module->UnregisterServer(), S_OK);
+  EXPECT_EQ(registry::GetValue("CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32"), "/other.dll");
+  EXPECT_EQ(registry::GetValue("Other.Class\\CLSID"), "{00000000-0000-0000-0000-000000000001}");
+}
+
+TEST(HostModuleRegistration, AnUnknownProgIdRaisesClassNotRegistered) {
+  qrvtest::TempRegistry store;
+  try {
+    CreateInstanceByProgId("No.Such.Class");
+    FAIL() << "no error raised";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), REGDB_E_CLASSNOTREG);
+    EXPECT_NE(e.Description().find("No.Such.Class"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------- loading module files
+
+TEST(HostModuleLoading, FilesThatAreNoServerAreRefusedNamingFileAndReason) {
+  qrvtest::TempRegistry scratch;
+  const std::string text = scratch.Folder() + "/not_a_library.dll";
+  std::ofstream(text) << "plain text";
+  struct Case {
+    std::string path, reason;
+  };
+  const Case cases[] = {
+      {scratch.Folder() + "/missing.dll", "no such file"},
+      {text, "cannot be loaded"},
+      {QRV_HARTCOMPS_FILE, "not an in-process server"},  // a shared library without the exports
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      LoadedModule::Load(c.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.path), std::string::npos) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(HostModuleLoading, AnUnknownClassRaises) {
+  auto module = LoadedModule::Load(qrvtest::ModuleFile());
+  try {
+    module->CreateInstance(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}});
+    FAIL() << "no error raised";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), CLASS_E_CLASSNOTAVAILABLE);
+  }
+  EXPECT_TRUE(module->CanUnloadNow());
+}
+
+}  // namespace
