@@ -255,24 +255,26 @@ Variant ReferenceHost::GetValue(const std::string& name) const {
   return Variable(name)->GetValue();
 }
 
-ComPtr<IVariableAttrs> ReferenceHost::ComputeVarAttrs(IDDDataModel& model, const std::string& name) {
+// A careful host starts the entry lists empty before each computation, so
+// entries of a block that no longer holds never linger.
+ComPtr<IVariableAttrs> ReferenceHost::FreshVariable(const std::string& name) {
   auto obj = Variable(name);
   {
     QuietHost quiet;
     obj->GetTypeDescriptor()->ClearEntries();
   }
   static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name);
+  return obj;
+}
+
+ComPtr<IVariableAttrs> ReferenceHost::ComputeVarAttrs(IDDDataModel& model, const std::string& name) {
+  auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IVariableAttrs> ReferenceHost::ComputeVarType(IDDDataModel& model, const std::string& name) {
-  auto obj = Variable(name);
-  {
-    QuietHost quiet;
-    obj->GetTypeDescriptor()->ClearEntries();
-  }
-  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name);
+  auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarType(kernel_, model_, n, obj);
 }

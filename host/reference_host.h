@@ -55,6 +55,7 @@ class ReferenceHost {
  private:
   template <class I>
   ComPtr<I> Registered(const std::string& name, std::int32_t kind) const;
+  ComPtr<IVariableAttrs> FreshVariable(const std::string& name);
 
   ComPtr<IKernel> kernel_;
   ComPtr<IComponentModel> model_;
