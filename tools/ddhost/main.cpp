@@ -196,6 +196,7 @@ int Run(const std::string& command, const Options& o) {
 int main(int argc, char** argv) {
   CLI::App app{"ddhost: loads the flow meter's device-description module into a reference host and prints what it describes, as JSON."};
   app.require_subcommand(1);
+  app.fallthrough();  // global options may also follow the subcommand
   Options o;
   app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
   app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
