@@ -65,37 +65,7 @@ class CommandLayout : public qrvtest::RegisteredHost {
   void SetUp() override {
     RegisteredHost::SetUp();
     // The primary variable's stream: the four members every stream has.
-    SetElements("dynamic_variables", {{1, "volumeflow1_stream", host::kCollection}});
-    SetMembers("volumeflow1_stream", {{"DIGITAL_UNITS", "unitvolflow"},
-                                      {"DIGITAL_VALUE", "volumeflow1"},
-                                      {"ANALOG_VALUE", "iout1actcur"},
-                                      {"PERCENT_RANGE", "flow_percent_range"}});
-  }
-
-  struct Element {
-    std::int32_t index;
-    std::string name;
-    std::int32_t kind;
-  };
-  void SetElements(const std::string& array, const std::vector<Element>& elements) {
-    auto list = host::Create<host::IArrayElementList>(host::HostClass::ArrayElementList);
-    for (const auto& e : elements) {
-      auto element = host::Create<host::IArrayElement>(host::HostClass::ArrayElement);
-      element->SetIndex(e.index);
-      element->SetReference(host::NewReference(e.name, e.kind));
-      list->Add(element, 0, 0);
-    }
-    Host().Find(array, host::kItemArray).As<host::IItemArrayAttrs>()->SetElements(list);
-  }
-  void SetMembers(const std::string& collection, const std::vector<std::pair<std::string, std::string>>& members) {
-    auto list = host::Create<host::ICollectionMemberList>(host::HostClass::CollectionMemberList);
-    for (const auto& [name, variable] : members) {
-      auto member = host::Create<host::ICollectionMember>(host::HostClass::CollectionMember);
-      member->SetName(name);
-      member->SetReference(host::NewReference(variable, host::kVariable));
-      list->Add(member);
-    }
-    Host().Find(collection, host::kCollection).As<host::ICollectionAttrs>()->SetMembers(list);
+    AssignPrimaryStream();
   }
 
   ComPtr<host::ICommandAttrs> Compute(const std::string& name) { return Host().ComputeCmdAttrs(*Model(), name); }

@@ -37,45 +37,6 @@ constexpr const char* kNotVariable = ": reference must evaluate to variable";
 
 class CommandPaths : public qrvtest::RegisteredHost {
  protected:
-  struct Element {
-    std::int32_t index;
-    std::string name;
-    std::int32_t kind = host::kVariable;
-  };
-  void SetElements(const std::string& array, const std::vector<Element>& elements) {
-    auto list = host::Create<host::IArrayElementList>(host::HostClass::ArrayElementList);
-    for (const auto& e : elements) {
-      auto element = host::Create<host::IArrayElement>(host::HostClass::ArrayElement);
-      element->SetIndex(e.index);
-      element->SetReference(host::NewReference(e.name, e.kind));
-      list->Add(element, 0, 0);
-    }
-    Host().Find(array, host::kItemArray).As<host::IItemArrayAttrs>()->SetElements(list);
-  }
-  struct Member {
-    std::string name;
-    std::string item;
-    std::int32_t kind = host::kVariable;
-  };
-  void SetMembers(const std::string& collection, const std::vector<Member>& members) {
-    auto list = host::Create<host::ICollectionMemberList>(host::HostClass::CollectionMemberList);
-    for (const auto& m : members) {
-      auto member = host::Create<host::ICollectionMember>(host::HostClass::CollectionMember);
-      member->SetName(m.name);
-      member->SetReference(host::NewReference(m.item, m.kind));
-      list->Add(member);
-    }
-    Host().Find(collection, host::kCollection).As<host::ICollectionAttrs>()->SetMembers(list);
-  }
-  // Element 1 of dynamic_variables designates `stream`, which has the four members every stream has.
-  void AssignPrimaryStream(const std::string& stream = "volumeflow1_stream") {
-    SetElements("dynamic_variables", {{1, stream, host::kCollection}});
-    SetMembers(stream, {{"DIGITAL_UNITS", "unitvolflow"},
-                        {"DIGITAL_VALUE", "volumeflow1"},
-                        {"ANALOG_VALUE", "iout1actcur"},
-                        {"PERCENT_RANGE", "flow_percent_range"}});
-  }
-
   ComPtr<host::ICommandAttrs> Compute(const std::string& name) { return Host().ComputeCmdAttrs(*Model(), name); }
   // The lines one computation writes.
   Lines LinesOf(const std::string& name) {

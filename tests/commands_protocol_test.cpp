@@ -14,11 +14,7 @@ namespace {
 using host::ComPtr;
 using Calls = std::vector<std::string>;
 
-Calls Strings(const std::vector<host::CallRecord>& records) {
-  Calls out;
-  for (const auto& r : records) out.push_back(r.ToString());
-  return out;
-}
+using qrvtest::Recorded;
 
 class CommandProtocol : public qrvtest::RegisteredHost {
  protected:
@@ -35,21 +31,10 @@ class CommandProtocol : public qrvtest::RegisteredHost {
   ComPtr<host::ICommandAttrs> Request(const std::string& name) {
     return Request(name, Host().Kernel(), Host().ComponentModel());
   }
-  void AssignPrimaryStream() {
-    auto elements = host::Create<host::IArrayElementList>(host::HostClass::ArrayElementList);
-    auto element = host::Create<host::IArrayElement>(host::HostClass::ArrayElement);
-    element->SetIndex(1);
-    element->SetReference(host::NewReference("volumeflow1_stream", host::kCollection));
-    elements->Add(element, 0, 0);
-    Host().Find("dynamic_variables", host::kItemArray).As<host::IItemArrayAttrs>()->SetElements(elements);
-    auto members = host::Create<host::ICollectionMemberList>(host::HostClass::CollectionMemberList);
-    for (auto [name, variable] : {std::pair{"ANALOG_VALUE", "iout1actcur"}, std::pair{"PERCENT_RANGE", "flow_percent_range"}}) {
-      auto member = host::Create<host::ICollectionMember>(host::HostClass::CollectionMember);
-      member->SetName(name);
-      member->SetReference(host::NewReference(variable, host::kVariable));
-      members->Add(member);
-    }
-    Host().Find("volumeflow1_stream", host::kCollection).As<host::ICollectionAttrs>()->SetMembers(members);
+  // Element 1 of dynamic_variables designates a stream with only two of the four members.
+  void AssignPartialPrimaryStream() {
+    SetElements("dynamic_variables", {{1, "volumeflow1_stream", host::kCollection}});
+    SetMembers("volumeflow1_stream", {{"ANALOG_VALUE", "iout1actcur"}, {"PERCENT_RANGE", "flow_percent_range"}});
   }
 };
 
@@ -87,11 +72,11 @@ TEST_F(CommandProtocol, CallsOfOneCommandInTheirOrder) {
             "IResponseCode.SetType(" + std::to_string(code->type) + ")",
             "IResponseCode.SetDescription(\"" + std::string(code->description) + "\")", "IResponseCode.SetHelp(\"\")",
             "ICommandAttrs.GetResponseCodes()", "IResponseCodeList.Add(<object>)"});
-  EXPECT_EQ(Strings(rec.Calls()), expected);
+  EXPECT_EQ(Recorded(rec.Calls()), expected);
 }
 
 TEST_F(CommandProtocol, MemberAndElementPathsWalkTheHostInTheirOrder) {
-  AssignPrimaryStream();
+  AssignPartialPrimaryStream();
   host::CallRecorder rec;
   {
     host::ScopedRecording on(rec);
@@ -114,7 +99,7 @@ TEST_F(CommandProtocol, MemberAndElementPathsWalkTheHostInTheirOrder) {
                         "IDataItem.SetMask(0)",
                         "ITransaction.GetReply()",
                         "IDataItemList.Add(<object>, 1, 0)"};
-  Calls recorded = Strings(rec.Calls());
+  Calls recorded = Recorded(rec.Calls());
   auto start = std::find(recorded.begin(), recorded.end(), "ITransaction.SetReply(<object>)");
   ASSERT_LT(std::distance(start, recorded.end()), static_cast<long>(recorded.size()));
   EXPECT_EQ(Calls(start + 1, start + 1 + static_cast<long>(member.size())), member);
@@ -144,7 +129,7 @@ TEST_F(CommandProtocol, MemberAndElementPathsWalkTheHostInTheirOrder) {
                          "IDataItem.SetMask(0)",
                          "ITransaction.GetReply()",
                          "IDataItemList.Add(<object>, 1, 0)"};
-  recorded = Strings(rec.Calls());
+  recorded = Recorded(rec.Calls());
   auto at = std::search(recorded.begin(), recorded.end(), element.begin() + 3, element.begin() + 5);
   ASSERT_NE(at, recorded.end());
   EXPECT_EQ(Calls(at - 3, at - 3 + static_cast<long>(element.size())), element);
@@ -156,7 +141,7 @@ TEST_F(CommandProtocol, IndexItemsSetBothFlagsAfterTheMask) {
     host::ScopedRecording on(rec);
     Request("read_member_of_variable_array");
   }
-  Calls recorded = Strings(rec.Filter("IDataItem"));
+  Calls recorded = Recorded(rec.Filter("IDataItem"));
   std::size_t indexItems = 0;
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     if (recorded[i] != "IDataItem.SetInfoFlag(True)") continue;
@@ -210,7 +195,7 @@ TEST_F(CommandProtocol, CommandsWithoutPathsNeverTouchKernelOrComponentModel) {
 }
 
 TEST_F(CommandProtocol, MessageLogIsFetchedOnlyForALine) {
-  AssignPrimaryStream();
+  AssignPartialPrimaryStream();
   // Command 2 resolves both members: no line, so no log is needed.
   EXPECT_NO_THROW(Request("read_pv_current_and_percent_range", Host().Kernel(), nullptr));
   host::CallRecorder rec;
@@ -275,7 +260,7 @@ class SilentModel : public host::Object<host::IComponentModel> {
 };
 
 TEST_F(CommandProtocol, NothingWhereAnObjectIsNeededFailsTheRequestAsAnAutomationError) {
-  AssignPrimaryStream();
+  AssignPartialPrimaryStream();
   using Gap = SparseKernel::Gap;
   struct Case {
     std::string what;

@@ -9,11 +9,7 @@ using host::CallRecorder;
 using host::ComPtr;
 using host::ScopedRecording;
 
-std::vector<std::string> Recorded(const CallRecorder& recorder) {
-  std::vector<std::string> out;
-  for (const auto& c : recorder.Calls()) out.push_back(c.ToString());
-  return out;
-}
+using qrvtest::Recorded;
 
 std::vector<std::string> ClearedInOrder(const char* iface, int count) {
   std::vector<std::string> out;

@@ -86,11 +86,7 @@ std::vector<std::string> ExpectedSteps(const Member& m) {
   return steps;
 }
 
-std::vector<std::string> Recorded(const CallRecorder& recorder) {
-  std::vector<std::string> out;
-  for (const auto& c : recorder.Calls()) out.push_back(c.ToString());
-  return out;
-}
+using qrvtest::Recorded;
 
 // Reports the first difference instead of two lists of thousands of lines.
 void ExpectSameSteps(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/platform.h"
 #include "host/recorder.h"
@@ -32,8 +35,41 @@ class RegisteredHost : public ::testing::Test {
   host::ComPtr<host::IDDDataModel>& Model() { return device_.model; }
   host::ReferenceHost& Host() { return *host_; }
 
+  // The elements of an item array and the members of a collection, as the
+  // arrays subsystem gives them to the host; each replaces what was there.
+  struct Element {
+    std::int32_t index;
+    std::string name;
+    std::int32_t kind = host::kVariable;
+  };
+  void SetElements(const std::string& array, const std::vector<Element>& elements);
+  struct Member {
+    std::string name;
+    std::string item;
+    std::int32_t kind = host::kVariable;
+  };
+  void SetMembers(const std::string& collection, const std::vector<Member>& members);
+  // Element 1 of dynamic_variables designates `stream`, which has the four members every stream has.
+  void AssignPrimaryStream(const std::string& stream = "volumeflow1_stream");
+
+  // The host calls of one variable's computation.
+  std::vector<host::CallRecord> RecordedVarAttrs(const std::string& name);
+
   LoadedDevice device_;
   std::unique_ptr<host::ReferenceHost> host_;
 };
+
+// The recorded calls as the recorder prints them.
+std::vector<std::string> Recorded(const std::vector<host::CallRecord>& calls);
+std::vector<std::string> Recorded(const host::CallRecorder& recorder);
+
+// How often the kernel was asked for the given variable.
+std::size_t Reads(const host::CallRecorder& rec, const std::string& variable);
+
+// The block a recorded call belongs to (H help, L label, D handling, C class,
+// U constant unit, T type), or 0 for a call of no block.
+char BlockOf(const host::CallRecord& c);
+// The blocks of the calls in their order, each run of one block once.
+std::string BlockOrder(const std::vector<host::CallRecord>& calls);
 
 }  // namespace qrvtest

@@ -13,6 +13,7 @@ namespace {
 
 using host::ComPtr;
 using host::Variant;
+using qrvtest::Reads;
 
 const std::vector<std::string> kCodes = {"primary_variable_code", "secondary_variable_code", "tertiary_variable_code",
                                          "fourth_variable_code"};
@@ -28,13 +29,6 @@ Values Join(std::initializer_list<Values> parts) {
   Values out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
-}
-
-std::size_t Reads(const host::CallRecorder& rec, const std::string& variable) {
-  std::size_t n = 0;
-  for (const auto& c : rec.Filter("IKernel", "GetVariable"))
-    if (c.args == "ref(" + variable + ",0)") ++n;
-  return n;
 }
 
 class UniversalAssignment : public qrvtest::RegisteredHost {

@@ -103,14 +103,6 @@ const protocol::VariableDef& Def(std::string_view name) {
 class UniversalCodeTables : public qrvtest::RegisteredHost {
  protected:
   ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
-  std::vector<CallRecord> RecordedAttrs(const std::string& name) {
-    host::CallRecorder rec;
-    {
-      host::ScopedRecording on(rec);
-      Compute(name);
-    }
-    return rec.Calls();
-  }
   std::vector<EntryText> Entries(const std::string& name) { return EntriesOf(Host().Variable(name)); }
   std::map<std::int32_t, EntryText> EntryMap(const std::string& name) {
     std::map<std::int32_t, EntryText> out;
@@ -151,7 +143,7 @@ TEST_F(UniversalCodeTables, EveryTableHasItsCodesItsBoundAndClassTwelveAlone) {
     v->SetHandling(1, true);
     for (std::int32_t i = 0; i < 13; ++i) v->GetClass()->SetFlag(i, true);
 
-    const auto calls = RecordedAttrs(c.name);
+    const auto calls = RecordedVarAttrs(c.name);
     const auto first = Entries(c.name);
     EXPECT_EQ(ValuesOf(first), c.codes);
     EXPECT_EQ(v->GetTypeDescriptor()->GetType(), 4);
@@ -452,19 +444,6 @@ const std::vector<Copy>& Copies() {
   return copies;
 }
 
-char BlockOf(const CallRecord& c) {
-  if (c.iface == "IVariableAttrs") {
-    if (c.member == "SetHelp") return 'H';
-    if (c.member == "SetLabel") return 'L';
-    if (c.member == "SetHandling") return 'D';
-    if (c.member == "GetClass") return 'C';
-    if (c.member == "GetTypeDescriptor") return 'T';
-  }
-  if (c.iface == "IClassFlags") return 'C';
-  if (c.iface == "ITypeDescriptor") return 'T';
-  return 0;
-}
-
 TEST_F(UniversalCodeTables, CopiesTakeTheSourcesTextsOncePerEntry) {
   for (const auto& c : Copies()) {
     SCOPED_TRACE(c.name);
@@ -475,7 +454,7 @@ TEST_F(UniversalCodeTables, CopiesTakeTheSourcesTextsOncePerEntry) {
     v->SetHandling(1, !c.read);
     for (std::int32_t i = 0; i < 13; ++i) v->GetClass()->SetFlag(i, true);
 
-    const auto calls = RecordedAttrs(c.name);
+    const auto calls = RecordedVarAttrs(c.name);
 
     // One lookup of the source per entry, each through a new reference.
     std::size_t lookups = 0;
@@ -528,10 +507,7 @@ TEST_F(UniversalCodeTables, CopiesTakeTheSourcesTextsOncePerEntry) {
     EXPECT_EQ(v->GetHandling(0), c.write);
     for (std::int32_t i = 0; i < 13; ++i) EXPECT_EQ(v->GetClass()->GetFlag(i), i == c.class_flag) << i;
 
-    std::string order;
-    for (const auto& call : calls)
-      if (char b = BlockOf(call); b && (order.empty() || order.back() != b)) order += b;
-    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(qrvtest::BlockOrder(calls), c.order);
     EXPECT_TRUE(v->GetLabel().has_value());
     EXPECT_TRUE(v->GetHelp().has_value());
   }
@@ -551,7 +527,7 @@ TEST_F(UniversalCodeTables, CopiedEntriesDropTheSourcesHelp) {
 
 TEST_F(UniversalCodeTables, DeviceFlagsBitEntriesCarryNoActionClassOrStatus) {
   Compute("flag_assignment");
-  const auto calls = RecordedAttrs("device_flags");
+  const auto calls = RecordedVarAttrs("device_flags");
   std::vector<std::string> per_entry;
   for (const auto& call : calls)
     if (call.iface == "IBitEnumValue" && (call.member == "SetActions" || call.member == "SetClass" ||

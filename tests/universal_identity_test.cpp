@@ -20,30 +20,8 @@ using host::Variant;
 
 enum class Handling { kNone, kRead, kWrite };
 
-// The block a recorded call belongs to (H help, L label, D handling, C class,
-// U constant unit, T type), or 0 for a call of no block.
-char BlockOf(const CallRecord& c) {
-  if (c.iface == "IVariableAttrs") {
-    if (c.member == "SetHelp") return 'H';
-    if (c.member == "SetLabel") return 'L';
-    if (c.member == "SetHandling") return 'D';
-    if (c.member == "GetClass") return 'C';
-    if (c.member == "SetConstantUnit") return 'U';
-    if (c.member == "GetTypeDescriptor" || c.member == "SetTypeDescriptor") return 'T';
-    return 0;
-  }
-  if (c.iface == "IClassFlags") return 'C';
-  if (c.iface == "ITypeDescriptor" || c.iface == "IEnumValue") return 'T';
-  if (c.iface == "new" && (c.member == "TypeDescriptor" || c.member == "EnumValue")) return 'T';
-  return 0;
-}
-
-std::string BlockOrder(const std::vector<CallRecord>& calls) {
-  std::string order;
-  for (const auto& c : calls)
-    if (char b = BlockOf(c); b && (order.empty() || order.back() != b)) order += b;
-  return order;
-}
+using qrvtest::BlockOf;
+using qrvtest::BlockOrder;
 
 // The calls of the type block, as the recorder prints them.
 std::vector<std::string> TypeCalls(const std::vector<CallRecord>& calls) {
@@ -55,14 +33,6 @@ std::vector<std::string> TypeCalls(const std::vector<CallRecord>& calls) {
 
 class UniversalIdentity : public qrvtest::RegisteredHost {
  protected:
-  std::vector<CallRecord> RecordedAttrs(const std::string& name) {
-    host::CallRecorder rec;
-    {
-      host::ScopedRecording on(rec);
-      Host().ComputeVarAttrs(*Model(), name);
-    }
-    return rec.Calls();
-  }
   ComPtr<host::ITypeDescriptor> Descriptor(const std::string& name) {
     return Host().Variable(name)->GetTypeDescriptor();
   }
@@ -116,7 +86,7 @@ TEST_F(UniversalIdentity, BlocksTypeAndClassFollowTheTable) {
     auto flags = Host().Variable(row.name)->GetClass();
     for (std::int32_t i = 0; i < 13; ++i) flags->SetFlag(i, true);
 
-    const auto calls = RecordedAttrs(row.name);
+    const auto calls = RecordedVarAttrs(row.name);
     EXPECT_EQ(BlockOrder(calls), row.order);
 
     std::vector<std::int32_t> set_in_order;
@@ -199,7 +169,7 @@ TEST_F(UniversalIdentity, TypeBlockCallsByShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto held = Descriptor(c.name);
-    EXPECT_EQ(TypeCalls(RecordedAttrs(c.name)), c.calls);
+    EXPECT_EQ(TypeCalls(RecordedVarAttrs(c.name)), c.calls);
     EXPECT_EQ(Descriptor(c.name).Get() != held.Get(), c.fresh_descriptor);
   }
 }

@@ -14,6 +14,7 @@ namespace {
 
 using host::ComPtr;
 using host::Variant;
+using qrvtest::Reads;
 
 const std::vector<std::string> kTransmitterStatus = {
     "xmtr_specific_status_0", "xmtr_specific_status_1", "xmtr_specific_status_2", "xmtr_specific_status_3",
@@ -87,13 +88,6 @@ std::vector<std::string> TrueFlags(const host::CallRecorder& rec, const char* if
   for (const auto& c : rec.Filter(iface, member))
     if (c.args.ends_with("True")) out.push_back(c.args.substr(0, c.args.find(',')));
   return out;
-}
-
-std::size_t Reads(const host::CallRecorder& rec, const std::string& variable) {
-  std::size_t n = 0;
-  for (const auto& c : rec.Filter("IKernel", "GetVariable"))
-    if (c.args == "ref(" + variable + ",0)") ++n;
-  return n;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
