@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -264,10 +265,57 @@ TEST(CommandResponseCodes, DescriptionsCarryTheirLanguageSectionsInOrder) {
     EXPECT_LT(de + 4, kt);
     EXPECT_LT(kt + 4, text.size());
   }
-  // Accented letters stay in UTF-8 as the instrument shows them.
-  EXPECT_EQ(commands::codes::kFieldDeviceSpecificError.description,
-            "Field device specific error|fr|Erreur spécifique instrument|de|Feldgeräte-spez.Fehler"
-            "|kt|fwi-rudodebaisu era-");
+}
+
+// Every definition's value, type and whole text, written out here rather than
+// taken from the definitions, so a slip in a letter or an accent shows.
+// Accented letters stay in UTF-8 as the instrument shows them.
+TEST(CommandResponseCodes, EveryDefinitionHasItsValueTypeAndExactText) {
+  using namespace commands::codes;
+  struct Case {
+    const commands::ResponseCodeDef* def;
+    int value;
+    int type;
+    std::string text;
+  };
+  const Case cases[] = {
+      {&kNoSpecificError, 0, 0,
+       "No specific error|fr|Pas d'erreur spécifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
+      {&kInvalidSelection, 2, 3, "Invalid selection|fr|Mauvaise sélection|de|Ungültige Wahl|kt|mukouna senntakudesu"},
+      {&kValueTooHigh, 3, 3, "Value was too high|fr|Val trop haute|de|Wert war zu hoch|kt|suutiga takasugimasu"},
+      {&kValueTooLow, 4, 3, "Value was too low|fr|Val trop basse|de|Wert w.z.niedrig|kt|suutiga hikusugimasu"},
+      {&kTooFewDataBytes, 5, 6,
+       "Too few data bytes received|fr|Trop peu d'octets reçus|de|Zu wenig Datenbytes empfang"
+       "|kt|tadasiku tuusinnsaremasenndesita"},
+      {&kFieldDeviceSpecificError, 6, 6,
+       "Field device specific error|fr|Erreur spécifique instrument|de|Feldgeräte-spez.Fehler"
+       "|kt|fwi-rudodebaisu era-"},
+      {&kInvalidValueSelection, 6, 3, "INVALID VALUE SELECTION"},
+      {&kInWriteProtectMode, 7, 4,
+       "In write protect mode|fr|En mode protection d'écriture|de|Schreibschutz aktiv|kt|kakikomikinnsi mo-do"},
+      {&kSetToNearestPossibleValue, 8, 1,
+       "Set to nearest possible value|fr|Prend la plus proche val possible|de|Auf nächstmögl.Wert gesetzt"
+       "|kt|tikai ataini seltutosimasu"},
+      {&kUpdateFail, 8, 2,
+       "Update fail|fr|La mise à jour a échoué|de|Fehlerbehebung|kt|altupude-toni siltupaisimasita"},
+      {&kUpdateInProgress, 8, 2,
+       "Update In progress|fr|Mise à jour en cours|de|Aktualis.in Arbeit|kt|altupude-to ziltukoutyuudesu"},
+      {&kNotInFixedCurrentMode, 9, 4,
+       "Not in fixed current mode|fr|Pas en mode courant constant|de|Stromausg.ni.auf Festwert"
+       "|kt|kotei dennryuumo-doni naltuteimasenn"},
+      {&kInMultidropMode, 11, 4,
+       "In multidrop mode|fr|En mode multipoint|de|Multikommunikat.|kt|marutidoroltupu mo-doni naltuteimasu"},
+      {&kAccessRestricted, 16, 4, "Access restricted|fr|Accès limité|de|Zugriff eingeschr|kt|siyouseigennsareteimasu"},
+  };
+  ASSERT_EQ(std::size(cases), kAll.size());
+  for (std::size_t i = 0; i < kAll.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(kAll[i], c.def);
+    EXPECT_EQ(c.def->value, c.value);
+    EXPECT_EQ(c.def->type, c.type);
+    EXPECT_EQ(c.def->description, c.text);
+  }
 }
 
 // Which commands carry each definition, stated per definition: a second view

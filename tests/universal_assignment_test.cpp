@@ -336,6 +336,165 @@ TEST_F(UniversalAssignment, EveryOperandIsReadAfresh) {
   }
 }
 
+// The blocks in the order each procedure runs them; A marks the pre-edit list,
+// which the secondary code attaches after its handling.
+TEST_F(UniversalAssignment, BlockOrderOfEachVariable) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"primary_variable_code", "HLCTD"}, {"secondary_variable_code", "HLCTDA"}, {"tertiary_variable_code", "HLCTD"},
+      {"fourth_variable_code", "HLCTD"},  {"burst_command_number", "HLCTD"},     {"transfer_function", "DLCHT"},
+  };
+  for (const auto& [name, order] : cases) {
+    std::string blocks;
+    for (const auto& c : RecordedVarAttrs(name)) {
+      char b = qrvtest::BlockOf(c);
+      if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
+      if (b && (blocks.empty() || blocks.back() != b)) blocks += b;
+    }
+    EXPECT_EQ(blocks, order) << name;
+  }
+}
+
+// The operands are read in the order they stand: the entry blocks first, then
+// the handling (write protection before the access code), then the revision
+// for the pre-edit list.
+TEST_F(UniversalAssignment, OperandsAreReadInTheirOrder) {
+  struct Case {
+    std::string name;
+    std::int32_t revision, transconf;
+    std::vector<std::string> reads;
+  };
+  const std::vector<std::string> pulse_revision = {"hardware_revision", "hardware_revision", "hardware_revision"};
+  const std::vector<std::string> group = {"transconf", "transconf"};
+  const std::vector<std::string> handling = {"write_protect", "hartaccesscode"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"primary_variable_code", 0, 1, join({group, group, group, handling})},
+      {"tertiary_variable_code", 0, 1, join({group, group, group, {"tot1assign", "tot2assign"}, handling})},
+      {"fourth_variable_code", 0, 1, join({group, group, group, {"tot1assign", "tot2assign"}, handling})},
+      {"secondary_variable_code", 0, 4,
+       join({pulse_revision, group, {"_foutmode"}, group, group, {"hardware_revision"}, handling, pulse_revision})},
+      {"secondary_variable_code", 3, 1,
+       join({pulse_revision, {"hardware_revision"}, group, group, group, {"rel1assign", "rel2assign"}, handling,
+             pulse_revision})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " revision " + std::to_string(c.revision) + " transconf " + std::to_string(c.transconf));
+    Set("hardware_revision", c.revision);
+    Set("transconf", c.transconf);
+    std::vector<std::string> reads;
+    for (const auto& call : RecordedVarAttrs(c.name))
+      if (call.iface == "IKernel" && call.member == "GetVariable") reads.push_back(call.args);
+    std::vector<std::string> expected;
+    for (const auto& v : c.reads) expected.push_back("ref(" + v + ",0)");
+    EXPECT_EQ(reads, expected);
+  }
+}
+
+// Every entry the four codes offer, under every sensor configuration and both
+// kinds of revision: the standard text of its value, except where a variant is named.
+TEST_F(UniversalAssignment, EveryCodeTextUnderEveryConfiguration) {
+  const std::map<std::int32_t, std::string> standard = {
+      {1, "Off|049Aus"},
+      {2, "Calc. Volume Flow|049Berech.Vol.Fluss"},
+      {3, "Volume Flow CH1|049Volumenfluss K1"},
+      {4, "Volume Flow CH2|049Volumenfluss K2"},
+      {5, "Ave. Sound Veloc.|049Mittlere Schallg."},
+      {6, "Sound Veloc. CH1|049Schallgeschw. K1"},
+      {7, "Sound Veloc. CH2|049Schallgeschw. K2"},
+      {8, "Sig.strength CH1|049Signalstaerke K1"},
+      {9, "Sig.strength CH2|049Signalstaerke K2"},
+      {10, "Net Flow|049Netto-Durchfluss"},
+      {11, "Total Flow|049Durchfluss-Summe"},
+      {12, "Delta T CH1|049Delta T K1"},
+      {13, "Delta T CH2|049Delta T K2"},
+      {14, "Act.transit time CH1|049Gem.Laufzeit K1"},
+      {15, "Act.transit time CH2|049Gem.Laufzeit K2"},
+      {20, "Totalizer 1|049Summe 1"},
+      {21, "Total.1 overflow|049Summe 1 Ueberlauf"},
+      {22, "Totalizer 2|049Summe 2"},
+      {23, "Total.2 overflow|049Summe 2 Ueberlauf"},
+  };
+  const std::map<std::int32_t, std::string> volumes = {
+      {2, "Calc. Volume|049Berech.Vol."}, {3, "Volume CH1|049Volumen K1"},           {4, "Volume CH2|049Volumen K2"},
+      {10, "Net Volume|049Netto Volumen"}, {11, "Total Volume|049Volumen Summe"},
+  };
+  std::size_t checked = 0;
+  for (const auto& name : kCodes)
+    for (std::int32_t revision : {0, 3})
+      for (std::int32_t transconf : {1, 3, 4, 5, 7, 8}) {
+        SCOPED_TRACE(name + " revision " + std::to_string(revision) + " transconf " + std::to_string(transconf));
+        Set("hardware_revision", revision);
+        Set("transconf", transconf);
+        for (const auto& [value, text] : Descriptions(name)) {
+          std::string expected = standard.count(value) ? standard.at(value) : "<no text>";
+          const bool two_points = transconf == 4 || transconf == 8;
+          if (name == "primary_variable_code" && value == 4 && two_points)
+            expected = "Volume Flow CH2|049Volumenflusss K2";
+          if ((name == "tertiary_variable_code" || name == "fourth_variable_code") && value == 2)
+            expected = "Calc. Volume Flow|049Berech.Vol.fluss";
+          if (name == "secondary_variable_code" && revision == 0 && volumes.count(value)) expected = volumes.at(value);
+          EXPECT_EQ(text, expected) << "entry " << value;
+          ++checked;
+        }
+      }
+  EXPECT_GT(checked, 300u);
+}
+
+TEST_F(UniversalAssignment, HelpsInFull) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"primary_variable_code",
+       "Primary Index into Dynamic Variables Array- An index location, that indicates which Field Device dynamic "
+       "variable has been mapped into the Primary Variable dynamic variable."
+       "|fr|Index primaire de groupe de variables dynamiques- Index indiquant à quelle variable dynamique "
+       "d'instrument correspond la variable dynamique primaire."
+       "|de|Erster Index in der Aufstellung dynamischer Variablen- ein Indexort, der anzeigt welche dynamische "
+       "Variable eines Feldgerätes eingetragen wurde als erste dynamische Variable."},
+      {"secondary_variable_code",
+       "Secondary Index into Dynamic Variables Array- An index location, that indicates which Field Device dynamic "
+       "variable has been mapped into the Secondary Variable dynamic variable."
+       "|fr|Index secondaire de groupe de variables dynamiques- Index indiquant à quelle variable dynamique "
+       "d'instrument correspond la variable dynamique secondaire."
+       "|de|Zweiter Index in der Aufstellung dynamischer Variablen- ein Indexort, der anzeigt welche dynamische "
+       "Variable eines Feldgerätes eingetragen wurde als zweite dynamische Variable."},
+      {"tertiary_variable_code",
+       "Tertiary Index into Dynamic Variables Array- An index location, that indicates which Field Device dynamic "
+       "variable has been mapped into the Tertiary Variable dynamic variable."
+       "|fr|Index tertiaire de groupe de variables dynamiques- Index indiquant à quelle variable dynamique "
+       "d'instrument correspond la variable dynamique tertiaire."
+       "|de|Dritter Index in der Aufstellung dynamischer Variablen- ein Indexort, der anzeigt welche dynamische "
+       "Variable eines Feldgerätes eingetragen wurde als dritte dynamische Variable."},
+      {"fourth_variable_code",
+       "Fourth Index into Dynamic Variables Array- An index location, that indicates which Field Device dynamic "
+       "variable has been mapped into the Fourth Variable dynamic variable."
+       "|fr|Index quatrième de groupe de variables dynamiques- Index indiquant à quelle variable dynamique "
+       "d'instrument correspond la variable dynamique quatrième."
+       "|de|Vierter Index in der Aufstellung dynamischer Variablen- ein Indexort, der anzeigt welche dynamische "
+       "Variable eines Feldgerätes eingetragen wurde als vierte dynamische Variable."},
+      {"burst_command_number",
+       "Burst Option- Selects the variable(s) that will be Bursted if Burst Mode is enabled."
+       "|fr|Option de mode rafale- Choix de la ou des variables dont la valeur sera transmise en mode rafale si "
+       "celui-ci est activé."
+       "|de|Burst-Option- Auswahl der Variable(n), die bei aktivierter Burst-Betriebsart ausgesendet werden."
+       "|kt|ba-suto opusyonn - ba-sutomo-doga .b.On.e.ninaltuteirutokini ba-sutosyuturyokuno opusyonnwo "
+       "senntakudekimasu."},
+      {"transfer_function",
+       "Transfer Function- Defines the transformation function that will be applied from the Field Device Variable "
+       "to the Analog Output, and Percent Range. The Transfer Function does not affect the Digital Value "
+       "representation."
+       "|fr|Fonction de transfert- Relation entre la variable d'instrument et la sortie analogique ou le pourcentage "
+       "de l'échelle. La fonction de transfert est sans effet sur la représentation numérique."
+       "|de|Uebertragungsfunktion- bestimmt die Umrechnungsfunktion im Feldgerät zum analogen Ausgang und "
+       "Prozentwert der Meßspanne. Die Uebertragungsfunktion beeinflußt den digitalen Wert nicht."
+       "|kt|dennsou taipu - fwi-rudodebaisuno anarogusyuturyokuto pa-senntorennzino dennsou taipuwo teigisimasu. "
+       "koreha dezitaruti hyouziniha eikyousimasenn."},
+  };
+  for (const auto& [name, help] : cases) EXPECT_EQ(Compute(name)->GetHelp(), help) << name;
+}
+
 TEST_F(UniversalAssignment, LabelsAndClasses) {
   const std::vector<std::tuple<std::string, std::string, std::int32_t>> cases = {
       {"primary_variable_code", "Assign output|049Zuordng. Ausgang", 7},

@@ -360,6 +360,239 @@ TEST_F(UniversalCodeTables, ManufacturerNamesAndTheirJapaneseSections) {
   EXPECT_EQ(firms.at(201).description, "Vornexa|kt|.b.Vornexa.e.");
 }
 
+// Every row of the eight short tables, in the order added, as stored; the
+// tables that end with the generic rows end with exactly those four.
+TEST_F(UniversalCodeTables, ShortTablesRowByRow) {
+  const std::vector<EntryText> generic = {
+      {250, "Not used|fr|Non utilisé|de|Nicht verwendet|kt|siyousinai", ""},
+      {251, "None|fr|Néant|de|Kein|kt|nasi", ""},
+      {252, "Unknown|fr|Inconnu|de|Unbekannt|kt|mikakuninn", ""},
+      {253, "Spcl|fr|Spécial|de|Sonder|kt|supesyaru", ""},
+  };
+  struct Table {
+    const char* name;
+    std::vector<EntryText> rows;
+    bool then_generic;
+  };
+  const std::vector<Table> tables = {
+      {"transfer_function_code",
+       {
+        {0,
+          "Linear|fr|Linéaire|de|Linear|kt|rinia",
+          "Linear|fr|Linéaire|kt|rinia"},
+        {1,
+          "Sq root|fr|Racine carrée|de|Radiziert|kt|sukuwhea ru-to",
+          "Square root|fr|Racine carrée|de|Radiziert|kt|sukuwhea ru-to"},
+        {2,
+          "Sq root to 3rd powr|de|Rad:3. Potenz|kt|sukuwhearu-to 3zi kinnzi",
+          "Square Root to the Third Power|fr|Racine carrée à la puissance 3|de|Radiziert zur dritten"
+          " Potenz|kt|sukuwhea ru-to 3zi kinnzi"},
+        {3,
+          "Sq root to 5th powr|de|Rad:5. Potenz|kt|sukuwhearu-to 5zi kinnzi",
+          "Square Root to the Fifth Power|fr|Racine carrée à la puissance 5|de|Radiziert zur fünften"
+          " Potenz|kt|sukuwhea ru-to 5zi kinnzi"},
+        {4,
+          "Spcl curve|fr|Courbe spéc|de|Sonderkurve|kt|supesyaru ka-bu",
+          "Special curve|fr|Courbe spéciale|de|Sonderkurve|kt|supesyaru ka-bu"},
+        {5,
+          "Square|fr|Carré|de|Quadrat",
+          "Square"},
+        {231,
+          "Sq root+ spcl curve|fr|Rac carrée + cs|de|Radiz.+ Sonderkurve|kt|sukuwhea ru-to + supesyaru"
+          " ka-bu",
+          "Square Root Plus Special Curve|fr|Racine carrée plus courbe spéciale|de|Radiziert plus"
+          " Sonderkurve|kt|sukuwhea ru-to purasu supesyaru ka-bu"},
+        {232,
+          "Sq R to 3rd P+SCurv|fr|R carrée p 3 + cs|de|Rad:3.Pot.+Sonderk.|kt|3zi kinnzi + supesyaru ka-bu",
+          "Square Root to the Third Power Plus Special Curve|fr|Racine carrée à la puissance 3 plus"
+          " courbe spéciale|de|Radiziert zur dritten Potenz plus Sonderkurve|kt|sukuwhea ru-to 3zi kinnzi"
+          " purasu supesyaru ka-bu"},
+        {233,
+          "Sq R to 5th P+SC|fr|R carrée p 5 + cs|de|Rad:5.Pot.+Sondk|kt|5zi kinnzi + supesyaru ka-bu",
+          "Square Root to the Fifth Power Plus Special Curve|fr|Racine carrée à la puissance 5 plus"
+          " courbe spéciale|de|Radiziert zur fünften Potenz plus Sonderkurve|kt|sukuwhea ru-to 5zi kinnzi"
+          " purasu supesyaru ka-bu"},
+       },
+       true},
+      {"alarm_selection_code",
+       {
+        {0,
+          "Hi|fr|Haut|de|Hoch",
+          "High|fr|Haut|de|Hoch|kt|hai"},
+        {1,
+          "Lo|fr|Bas|de|Tief",
+          "Low|fr|Bas|de|Tief|kt|ro-"},
+        {239,
+          "Hold last out valu|fr|Figer der val sortie|de|L.Wert Ausg.geh.|kt|saisinn ho-rudoti",
+          "Hold Last Output Value|fr|Conserver la dernière valeur de sortie|de|Letzt.Wert"
+          " Ausg.gehalt|kt|saigono syuturyokutiwo ho-rudo"},
+       },
+       true},
+      {"write_protect_code",
+       {
+        {0,
+          "No|fr|Non|de|Nein|kt|.b.No.e.",
+          "Not Write Protected|fr|Non protégé en écriture|de|Nicht schreibgesch.|kt|kakikomikinnsini"
+          " naltuteimasenn"},
+        {1,
+          "Yes|fr|Oui|de|Ja|kt|.b.Yes.e.",
+          "Write Protected|fr|Protégé en écriture|de|Schreibgeschützt|kt|kakikomikinnsi desu"},
+       },
+       true},
+      {"burst_mode_control_code",
+       {
+        {0,
+          "Off|fr|Arrêt|de|Aus|kt|.b.Off.e.",
+          ""},
+        {1,
+          "On|fr|Marche|de|Ein|kt|.b.On.e.",
+          ""},
+       },
+       true},
+      {"physical_signaling_codes",
+       {
+        {0,
+          "Bell 202 current|fr|Courant Bell 202|de|Bell 202 Strom|kt|.b.Bell 202 .e.dennryuu",
+          ""},
+        {1,
+          "Bell 202 voltage|fr|Tension Bell 202|de|Bell 202 Spannung|kt|.b.Bell 202 .e.dennatu",
+          ""},
+        {2,
+          "RS-485|fr|RS 485|kt|.b.RS-485.e.",
+          ""},
+        {3,
+          "RS-232|fr|RS 232|de|RS-232|kt|.b.RS-232.e.",
+          "Standards designation.|fr|Désignation standard.|de|Standard Schnittstelle.|kt|hyouzyunn meisyou"},
+        {6,
+          "Spcl|fr|Spécial|de|Sonder|kt|supesyaru",
+          ""},
+       },
+       false},
+      {"flag_assignment",
+       {
+        {1,
+          "Multisnsr dev|fr|App multicapteur|de|Mehrsensorengerät|kt|marutisennsa- debaisu",
+          "Multi Sensor Field Device|fr|Instrument multicapteur|de|Mehrfachsensor"
+          " Feldgerät|kt|marutisennsa- fwi-rudodebaisu"},
+        {2,
+          "Command #39, EEPROM cntrl, required|fr|Cde 39, EEPROM req|de|Befehl #39, EEPROM Steuerung"
+          " benöt.|kt|komanndo #39, .b.EEPROM .e.konntoro-ru, rikuesuto",
+          ""},
+        {4,
+          "Protocol bridge dev|fr|Conv protocole|de|Ger.z.Protokollums.|kt|purotokoru buriltuzi debaisu",
+          ""},
+       },
+       false},
+      {"operating_mode_code",
+       {
+        {0,
+          "Normal|fr|Normal|kt|no-maru",
+          ""},
+       },
+       true},
+      {"analog_output_numbers_code",
+       {
+        {1,
+          "AO1|fr|Sortie ana 1|de|Analogausgang 1|kt|.b.AO1.e.",
+          "Analog Output 1|fr|Sortie analogique 1|de|Analogausgang 1|kt|anarogusyuturyoku 1"},
+        {2,
+          "AO2|fr|Sortie ana 2|de|Analogausgang 2|kt|.b.AO2.e.",
+          "Analog Output 2|fr|Sortie analogique 2|de|Analogausgang 2|kt|anarogusyuturyoku 2"},
+        {3,
+          "AO3|fr|Sortie ana 3|de|Analogausgang 3|kt|.b.AO3.e.",
+          "Analog Output 3|fr|Sortie analogique 3|de|Analogausgang 3|kt|anarogusyuturyoku 3"},
+        {4,
+          "AO4|fr|Sortie ana 4|de|Analogausgang 4|kt|.b.AO4.e.",
+          "Analog Output 4|fr|Sortie analogique 4|de|Analogausgang 4|kt|anarogusyuturyoku 4"},
+       },
+       false},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    Compute(t.name);
+    auto expected = t.rows;
+    if (t.then_generic) expected.insert(expected.end(), generic.begin(), generic.end());
+    const auto entries = Entries(t.name);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].value, expected[i].value);
+      EXPECT_EQ(entries[i].description, expected[i].description) << expected[i].value;
+      EXPECT_EQ(entries[i].help, expected[i].help) << expected[i].value;
+    }
+  }
+}
+
+// The English section of every unit's description, in the order added.
+TEST_F(UniversalCodeTables, UnitDescriptionsInEnglish) {
+  const std::vector<std::pair<std::int32_t, std::string>> english = {
+      {32, "degC"}, {33, "degF"}, {34, "degR"}, {35, "Kelvin"}, {1, "inH2O"}, {2, "inHg"}, {3, "ftH2O"},
+      {4, "mmH2O"}, {5, "mmHg"}, {6, "psi"}, {7, "bar"}, {8, "mbar"}, {9, "g/Sqcm"}, {10, "kg/Sqcm"},
+      {11, "Pa"}, {12, "kPa"}, {13, "torr"}, {14, "atm"}, {237, "MPa"}, {238, "inH2O @4DegC"},
+      {239, "mmH2O @4DegC"}, {15, "Cuft/min"}, {16, "gal/min"}, {17, "L/min"}, {18, "Impgal/min"},
+      {19, "Cum/h"}, {22, "gal/s"}, {23, "MMgal/d"}, {24, "L/s"}, {25, "ML/d"}, {26, "Cuft/s"}, {27, "Cuft/d"},
+      {28, "Cum/s"}, {29, "Cum/d"}, {30, "Impgal/h"}, {31, "Impgal/d"}, {121, "NmlCum/h"}, {122, "NmlL/h"},
+      {123, "StdCuft/min"}, {130, "Cuft/h"}, {131, "Cum/min"}, {132, "bbl/s"}, {133, "bbl/min"}, {134, "bbl/h"},
+      {135, "bbl/d"}, {136, "gal/h"}, {137, "Impgal/s"}, {138, "L/h"}, {235, "gal/d"}, {20, "ft/s"},
+      {21, "m/s"}, {114, "in/s"}, {115, "in/min"}, {116, "ft/min"}, {120, "m/h"}, {40, "gal"}, {41, "L"},
+      {42, "Impgal"}, {43, "Cum"}, {46, "bbl"}, {110, "bush"}, {111, "Cuyd"}, {112, "Cuft"}, {113, "Cuin"},
+      {124, "bbl(liq)"}, {166, "NmlCum"}, {167, "NmlL"}, {168, "StdCuft"}, {236, "hL"}, {44, "ft"}, {45, "m"},
+      {47, "in"}, {48, "cm"}, {49, "mm"}, {50, "min"}, {51, "s"}, {52, "h"}, {53, "d"}, {60, "g"}, {61, "kg"},
+      {62, "MetTon"}, {63, "lb"}, {64, "STon"}, {65, "LTon"}, {125, "ounce"}, {70, "g/s"}, {71, "g/min"},
+      {72, "g/h"}, {73, "kg/s"}, {74, "kg/min"}, {75, "kg/h"}, {76, "kg/d"}, {77, "MetTon/min"},
+      {78, "MetTon/h"}, {79, "MetTon/d"}, {80, "lb/s"}, {81, "lb/min"}, {82, "lb/h"}, {83, "lb/d"},
+      {84, "STon/min"}, {85, "STon/h"}, {86, "STon/d"}, {87, "LTon/h"}, {88, "LTon/d"}, {90, "SGU"},
+      {91, "g/Cucm"}, {92, "kg/Cum"}, {93, "lb/gal"}, {94, "lb/Cuft"}, {95, "g/mL"}, {96, "kg/L"}, {97, "g/L"},
+      {98, "lb/Cuin"}, {99, "STon/Cuyd"}, {100, "degTwad"}, {102, "degBaum hv"}, {103, "degBaum lt"},
+      {104, "degAPI"}, {54, "cSt"}, {55, "cP"}, {36, "mV"}, {58, "V"}, {39, "mA"}, {37, "ohm"}, {163, "kO"},
+      {69, "Nm"}, {89, "datherm"}, {126, "ft lbf"}, {128, "kWh"}, {164, "MJ"}, {165, "Btu"}, {162, "Mcal"},
+      {127, "kW"}, {129, "hp"}, {140, "Mcal/h"}, {141, "MJ/h"}, {142, "Btu/h"}, {117, "deg/s"}, {118, "rev/s"},
+      {119, "rpm"}, {38, "Hz"}, {56, "uMho"}, {57, "%"}, {59, "pH"}, {66, "mS/cm"}, {67, "uS/cm"}, {68, "N"},
+      {101, "degBrix"}, {105, "% sol-wt"}, {106, "% sol-vol"}, {107, "degBall"}, {108, "proof/vol"},
+      {109, "proof/mass"}, {139, "ppm"}, {143, "deg"}, {144, "rad"}, {150, "% Stm Qual"}, {151, "ft.in16"},
+      {152, "Cuft/lb"}, {153, "pF"}, {160, "% plato"},
+  };
+  ASSERT_EQ(english.size(), 161u);
+  Compute("units_code");
+  const auto entries = Entries("units_code");
+  ASSERT_EQ(entries.size(), english.size() + 4);
+  for (std::size_t i = 0; i < english.size(); ++i) {
+    SCOPED_TRACE(english[i].first);
+    EXPECT_EQ(entries[i].value, english[i].first);
+    EXPECT_EQ(English(entries[i].description), english[i].second) << entries[i].description;
+  }
+}
+
+// The firm names of the manufacturer codes 1 to 113, as the common table has them.
+TEST_F(UniversalCodeTables, ManufacturerNamesOfTheCommonTable) {
+  const std::vector<std::string> names = {
+      "Acromag", "Allen Bradley", "Ametek", "Analog Devices", "Elsag Bailey", "Beckman", "Bell Microsensor",
+      "Bourns", "Bristol Babcock", "Brooks Instrument", "Chessell", "Combustion Engineering",
+      "Daniel Industries", "Delta", "Dieterich Standard", "Dohrmann", "Endress & Hauser", "Elsag Bailey",
+      "Fisher Controls", "Foxboro", "Fuji", "Elsag Bailey", "Honeywell", "ITT Barton", "Kay Ray/Sensall",
+      "ABB Automation", "Leeds & Northrup", "Leslie", "M-System Co.", "Measurex", "Micro Motion",
+      "Moore Industries", "Moore Products", "Ohkura Electric", "Paine", "Rochester Instrument Systems", "Ronan",
+      "Rosemount", "Peek Measurement", "Schlumberger", "Sensall", "Siemens", "Weed", "Toshiba", "Transmation",
+      "Rosemount Analytic", "Metso Automation", "Flowserve", "Varec", "Viatran", "Delta/Weed", "Westinghouse",
+      "Xomox", "Yamatake", "Yokogawa", "Nuovo Pignone", "Promac", "Exac Corporation", "Meggitt Mobrey",
+      "Arcom Control System", "Princo", "Smar", "Foxboro Eckardt", "Measurement Technology",
+      "Applied System Technologies", "Samson", "Sparling Instruments", "Fireye", "Krohne", "Betz", "Druck",
+      "SOR", "Elcon Instruments", "EMCO", "Termiflex Corporation", "VAF Instruments", "Westlock Controls",
+      "Drexelbrook", "Saab Tank Control", "K-TEK", "Flowdata", "Draeger", "Raytek", "Siemens Milltronics PI",
+      "BTG", "Magnetrol", "Metso Automation", "Milltronics", "HELIOS", "Anderson Instrument Company", "INOR",
+      "ROBERTSHAW", "PEPPERL+FUCHS", "ACCUTECH", "Flow Measurement", "KAMSTRUP", "Knick", "VEGA",
+      "MTS Systems Corp.", "Oval", "Masoneilan-Dresser", "BESTA", "Ohmart", "Harold Beck and Sons",
+      "rittmeyer instrumentation", "Rossel Messtechnik", "WIKA", "Bopp & Reuther Heinrichs", "PR Electronics",
+      "Jordan Controls", "Valcom s.r.l.", "US ELECTRIC MOTORS", "Apparatebau Hundsbach",
+  };
+  ASSERT_EQ(names.size(), 113u);
+  Compute("company_identification_code");
+  const auto firms = EntryMap("company_identification_code");
+  for (std::int32_t code = 1; code <= 113; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(English(firms.at(code).description), names[code - 1]) << firms.at(code).description;
+  }
+}
+
 // Rows whose form differs from their neighbours', and the rows shared by tables.
 TEST_F(UniversalCodeTables, RowsOfTheShortTables) {
   struct Case {
@@ -510,6 +743,81 @@ TEST_F(UniversalCodeTables, CopiesTakeTheSourcesTextsOncePerEntry) {
     EXPECT_EQ(qrvtest::BlockOrder(calls), c.order);
     EXPECT_TRUE(v->GetLabel().has_value());
     EXPECT_TRUE(v->GetHelp().has_value());
+  }
+}
+
+// The labels and helps of the five copies, as stored.
+TEST_F(UniversalCodeTables, CopiesLabelsAndHelps) {
+  struct Case {
+    const char* name;
+    const char* label;
+    const char* help;
+  };
+  const std::vector<Case> cases = {
+      {"physical_signaling_code",
+       "Physicl signl code|fr|Code signal phys|de|Code phys.Sign.|kt|fwizikaru sigunaru ko-do",
+       "Physical Signaling Code- The Physical Signaling Code describes the type of Physical Layer that"
+       " has been implemented in the hardware that is responsible for the HART Communication port."
+       "|fr|Code de signalisation physique- Le code de signalisation physique décrit le type de couche"
+       " physique mis en oeuvre pour le port de communication HART."
+       "|de|Code physikal.Signal- dieser Code beschreibt den Typ der im Gerät vorgesehenen phys."
+       " Uebertragungsschicht f. HART Kommunikations- Anschluß."
+       "|kt|fwizikaru sigunaruko-do - fwizikaru sigunaru ko-doha .b.HART .e.komyunike-syonn po-tono"
+       " ha-dowheani taisite ataerareteiru fwizikaru reiya-no taipuwo hyouzisiteimasu."},
+      {"device_flags",
+       "Dev flags|fr|Fanions instrument|de|Gerätekennzeichen|kt|debaisu sirusi",
+       "Field Device Flags- Describes special features of the Field Device that affect the Data Link"
+       " Layer."
+       "|fr|Fanions d'instrument- Décrivent des particularités de l'instrument touchant à la couche"
+       " liaison de données."
+       "|de|Gerätekennzeichen- beschreibt spezielle Bauart des Feldgerätes, die die"
+       " Datenübertrag.schicht betrifft."},
+      {"write_protect",
+       "Write protect|fr|Protect en écrit|de|Schreibgeschützt|kt|kakikomikinnsi",
+       "Write Protect Mode- Indicates whether variables can be written to the Field Device, or whether"
+       " commands that cause actions, to be performed in the Field Device, can or cannot occur."
+       " Depending on the Field Device, this is a mode that is controllable by"
+       " the user, either via the Field Device hardware or the HART Protocol."
+       "|fr|Mode de protection en écriture- Indique si des variables ou des commandes peuvent être"
+       " transmises à l'instrument. Selon l'instrument, la protection en écriture peut être activée ou"
+       " désactivée par l'utilisateur au niveau de l'électronique de l'instrument"
+       " ou à l'aide du protocole HART."
+       "|de|Schreibschutz- bei aktiviertem Schreibschutz akzeptiert das Feldgerät keine Aenderung"
+       " seiner Konfiguration, bzw. beschränkt die Durchführung von Befehlen. Abhängig vom"
+       " entsprechenden Feldgerät kann der Schreibschutz vom Anwender kontrolliert werden,"
+       " entweder über das Gerät selbst bzw. HART Protokoll."
+       "|kt|kakikomikinnsi mo-do - fwi-rudodebaisuni kakikomiwo okonaltutabaai mataha"
+       " akusyonnkomanndowo okonaltutabaaini kanouka hukanouwo hyouzisimasu. koreha komyunike-ta"
+       " mataha debaisuha-dowheade kanntannni seltuteisurukotogadekimasu."},
+      {"private_label_distributor",
+       "Distributor|fr|Distributeur|de|Vertreiber|kt|dhisutoribyu-ta-",
+       "Private Label Distributor- References the company that is responsible for the distribution of"
+       " this Field Device to customers."
+       "|fr|Distributeur- Référence de la société responsable de la distribution de l'instrument."
+       "|de|Vertreiberkennzeichen- kennzeichnet die Firma, die kundenseitig für das betreffende"
+       " Feldgerät zuständig ist."
+       "|kt|puraibe-to raberu dhisutoribyu-ta- - fwi-rudodebaisunitaisuru sekininnwo"
+       " akirakanisurutameno me-ka-meiwo yu-za-ni sirasemasu."},
+      {"burst_mode_select",
+       "Burst mode|fr|Mode rafale|de|Burst-Betriebsart|kt|ba-sutomo-do",
+       "Burst Mode Select- Selects the mode for the Burst Mode functionality. If Burst is enabled the"
+       " Field Device will generate HART messages on the Link without individual requests from the"
+       " Host."
+       "|fr|Sélection de mode rafale- Sélection du mode rafale. Si le mode rafale est activé,"
+       " l'instrument transmettra sur la liaison des messages HART sans y être invité par l'hôte."
+       "|de|Burst-Betriebsart- aktiviert die Burst-Betriebsart. Bei aktivierter Burst-Betriebsart"
+       " sendet das Feldgerät HART Informationen aus, ohne Anforderung vom Abfragemedium."
+       "|kt|ba-sutomo-do senntaku - ba-sutomo-do kinouno senntakumo-dodesu. ba-sutowosenntakusitabaai"
+       " rinnkusaretahosutoga youkyuusinakutemo fwi-rudodebaisuha .b.HART.e.no meltuse-ziwo"
+       " sousinnsimasu."},
+  };
+  ASSERT_EQ(cases.size(), Copies().size());
+  Host().AttachDataModel(Model());  // the copies need their sources
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = Compute(c.name);
+    EXPECT_EQ(v->GetLabel().value_or("(none)"), c.label);
+    EXPECT_EQ(v->GetHelp().value_or("(none)"), c.help);
   }
 }
 

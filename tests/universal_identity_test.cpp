@@ -326,6 +326,99 @@ TEST_F(UniversalIdentity, LanguageSectionsOfLabelsAndHelps) {
   }
 }
 
+// The labels as stored, and the English section of every help (the text before
+// the first language marker), character by character.
+TEST_F(UniversalIdentity, LabelsAndEnglishHelpsAsStored) {
+  struct Case {
+    const char* name;
+    const char* label;
+    const char* english_help;
+  };
+  const std::vector<Case> cases = {
+      {"date",
+       "Date|fr|Date|de|Datum|kt|hiduke",
+       "Date- Gregorian calendar date that is stored in the Field Device. This date can be used by the"
+       " user in any way. There is no specific recommended use."},
+      {"message",
+       "Message|fr|Message|de|Nachricht|kt|meltuse-zi",
+       "Message- Text that is associated with the Field Device. This text can be used by the user in"
+       " any way. There is no recommended use."},
+      {"descriptor",
+       "Descriptor|fr|Descripteur|de|Beschreibung|kt|kizyutu",
+       "Descriptor- Text that is associated with the Field Device. This text can be used by the user"
+       " in any way. There is no specific recommended use."},
+      {"tag",
+       "Tag number|049Messtellenbzng.",
+       "Tag- Text that is associated with the Field Device installation. This text can be used by the"
+       " user in any way. A recommended use is as a unique label to a plant that correlates to a Field"
+       " Device label: a plant drawing, or on a Control System. This variable is also used as a type"
+       " of data link layer address handle."},
+      {"device_type",
+       "Model|fr|Type d'instrument|de|Gerätetyp|kt|moderu",
+       "Model- References the type of Field Device, usually an advertised model number, that is unique"
+       " to a single manufacturer."},
+      {"manufacturer_id",
+       "Manufacturer|fr|Fabricant|de|Hersteller|kt|me-ka-",
+       "Manufacturer Identification Code- References a specific manufacturer, which is usually a"
+       " company name, that is responsible for the manufacture of this Field Device."},
+      {"device_id",
+       "Dev id|fr|Id instrument|de|Gerätebezeichnung|kt|debaisu .b.ID.e.",
+       "Field Device Identification- Uniquely identifies the Field Device when combined with the"
+       " Manufacturer Identification and Device Type. Therefore, this variable cannot be modified by"
+       " the Host user."},
+      {"hardware_revision",
+       "Hardware rev|fr|Indice matériel|de|Hardware Rev.|kt|ha-dowhea rebizyonn",
+       "Hardware Revision- Revision that corresponds to the electronics hardware of the Field Device."},
+      {"response_preambles",
+       "Num resp preams|fr|Nbre préamb req|de|Anz.Antw.Einl.|kt|puriannburusuu",
+       "Number of Response Preambles- Number of Preambles to be sent in the response message from the"
+       " Field Device to the Host."},
+      {"polling_address",
+       "Poll addr|049Bus-Adresse",
+       "Polling Address- Address used by the Host to identify a Field Device, and changeable by the"
+       " User to control: the Multidrop Mode for Analog Output 1), and the Analog Output Fixed Mode of"
+       " Analog Output 1)."},
+      {"flow_sensor_serial_number",
+       "PV Snsr s/n|fr|N° série capt VP|de|PV Sens. Seriennr|kt|.b.PV .e.sennsa- .b.S/N.e.",
+       "Sensor Serial Number- Uniquely identifies the sensor from which the Digital Value"
+       " representation or Field Device variable is primarily derived."},
+      {"final_assembly_number",
+       "Final asmbly num|fr|Numéro ens final|de|Werknummer|kt|seizoubanngou",
+       "Final Assembly Number- Number that is used for identification purposes, and is associated with"
+       " the overall Field Device."},
+      {"transmitter_revision",
+       "Fld dev rev|fr|Indice instrument|de|Feldgeräte Rev.|kt|fwi-rudodebaisu rebizyonn",
+       "Field Device Revision- Revision of the Field Device Specific Device Description, that the"
+       " Field Device conforms to."},
+      {"universal_revision",
+       "Universal rev|fr|Indice universel|de|Universal Rev.|kt|yuniba-saru rebizyonn",
+       "Universal Revision- Revision of the Universal Device Description, that the Field Device"
+       " conforms to."},
+      {"software_revision",
+       "Software rev|fr|Indice logiciel|de|Software Rev.|kt|sohutowhea rebizyonn",
+       "Field Device Software Revision- This revision corresponds to the software or firmware, that is"
+       " embedded in the Field Device."},
+      {"flow_percent_range",
+       "PV % rnge|fr|% échelle VP|de|PV % Meßspanne|kt|.b.PV %.e.rennzi",
+       "Percent of Range- Variable that tracks the Digital Value representation with respect to the"
+       " range defined by the Lower Range Value and Upper Range Value, for normal operating modes. The"
+       " units of this variable are always in percent."},
+      {"request_preambles",
+       "Num req preams|fr|Nbr préamb requis|de|Anz.ben.Einleit.|kt|puriannburusuu",
+       "Number of Request Preambles- Number of Preambles required from the Host request by the Field"
+       " Device."},
+  };
+  ASSERT_EQ(cases.size(), Rows().size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host().ComputeVarAttrs(*Model(), c.name);
+    auto v = Host().Variable(c.name);
+    EXPECT_EQ(v->GetLabel().value_or("(none)"), c.label);
+    const std::string help = v->GetHelp().value_or("(none)");
+    EXPECT_EQ(help.substr(0, help.find("|fr|")), c.english_help);
+  }
+}
+
 TEST_F(UniversalIdentity, TagHelpJoinsItsPiecesInEveryLanguage) {
   Host().ComputeVarAttrs(*Model(), "tag");
   const std::string help = Host().Variable("tag")->GetHelp().value_or("");

@@ -341,6 +341,415 @@ TEST_F(UniversalStatus, EveryBitOfEachVariable) {
   }
 }
 
+// Block order of each procedure; A marks the post-read action list.
+std::string BlocksWithActions(const std::vector<host::CallRecord>& calls) {
+  std::string order;
+  for (const auto& c : calls) {
+    char b = qrvtest::BlockOf(c);
+    if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
+    if (b && (order.empty() || order.back() != b)) order += b;
+  }
+  return order;
+}
+
+TEST_F(UniversalStatus, BlockOrderOfEachVariable) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"response_code", "HCT"}, {"comm_status", "HCT"},   {"device_status", "LHDCTA"},
+      {"header_status", "LCTD"}, {"header_state", "LCT"},
+  };
+  for (const auto& name : kTransmitterStatus) cases.push_back({name, "HLDCT"});
+  Host().SetValue("__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0));
+  Host().SetValue("header_state", Variant::Long(1));
+  for (const auto& [name, order] : cases) EXPECT_EQ(BlocksWithActions(RecordedVarAttrs(name)), order) << name;
+}
+
+// Every bit entry of the twelve bit-enumerated status bytes, in the order added: its
+// text, whether it has a status-class object, its status classes in the order
+// switched on, its output classes and its action.
+TEST_F(UniversalStatus, EveryBitEntryInFull) {
+  struct Case {
+    std::string name;
+    std::int32_t mask;
+    std::string description;
+    bool has_status_object;
+    std::vector<std::int32_t> status_classes;
+    std::vector<OutputClass> output_classes;
+    std::string action;
+  };
+  const std::vector<Case> cases = {
+      {"comm_status", 0x02, "Buffer overflow|fr|Débordement tampon|de|Pufferüberlauf|kt|baltufwa- o-ba-huro-",
+       true, {0, 9}, {}, ""},
+      {"comm_status", 0x08, "Longitudinal parity error|fr|Erreur parité longitudinale|de|Längsparitätsfehler",
+       true, {0, 9}, {}, ""},
+      {"comm_status", 0x10, "Framing error|fr|Erreur trame|de|Formfehler|kt|hure-mu era-",
+       true, {0, 9}, {}, ""},
+      {"comm_status", 0x20, "Overrun error|fr|Erreur cadence|de|Ueberlauffehler|kt|o-ba-rann era-",
+       true, {0, 9}, {}, ""},
+      {"comm_status", 0x40, "Vertical parity error|fr|Erreur parité verticale|de|Vertikalparitätsfehl",
+       true, {0, 9}, {}, ""},
+      {"device_status", 0x01,
+       "Process applied to the primary variable is outside the operating limits of the field device"
+       "|fr|Variable primaire hors limites"
+       "|de|Prozeß der Hauptvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
+       "|kt|purosesuno itizinyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
+       true, {}, {{0, false, true}}, ""},
+      {"device_status", 0x02,
+       "Process applied to the non-primary variable is outside the operating limits of the field device"
+       "|fr|Variable non primaire hors lim."
+       "|de|Prozeß der Nebenvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
+       "|kt|purosesuno itiziigainonyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
+       true, {}, {{0, false, true}}, ""},
+      {"device_status", 0x04,
+       "Analog output 1 and its digital representation are outside the operating range limits, and not responding to input"
+       "|fr|Var prim & sortie analog 1 sat"
+       "|de|Analogausgang 1 und der digitale Wert sind außerhalb Meßbereich, keine Reaktion auf Eingangswert"
+       "|kt|anarogusyuturyoku1to dezitaruhyouziga opere-thinngurennzirimiltutowo koeteimasu, nyuuryokuni outousimasenn",
+       true, {}, {{2, false, true}}, ""},
+      {"device_status", 0x08,
+       "Analog output 1 and its digital representation are in fixed mode, and not responsive to input changes"
+       "|fr|Var prim & sortie analog 1 const"
+       "|de|Analogausgang 1 und der digitale Wert sind auf Festwert, keine Uebereinstimmung mit Eingangswert"
+       "|kt|anarogusyuturyoku1to dezitaruhyouziga koteimo-doni naltuteimasu, nyuuryokuga hennkasitemo outousimasenn",
+       true, {}, {{2, true, false}}, ""},
+      {"device_status", 0x10,
+       "Field device has more status available"
+       "|fr|Il y a d'autres infos d'état"
+       "|de|Feldgerät hat mehr Statusinformationen"
+       "|kt|fwi-rudodebaisuniha madasute-tasuga nokoltuteimasu",
+       true, {13}, {}, ""},
+      {"device_status", 0x20,
+       "A reset or self test of the field device has occurred, or power has been removed and reapplied"
+       "|fr|Démarrage initial"
+       "|de|Feldgerät Kaltstart oder Selbsttest erfolgt, bzw.Energiezufuhr war unterbrochen"
+       "|kt|fwi-rudodebaisuwo riseltutomataha seruhutesutosuruka, denngennwo irenaositekudasai",
+       true, {5}, {}, ""},
+      {"device_status", 0x40,
+       "A modification has been made to the configuration of the field device"
+       "|fr|La configuration a changé"
+       "|de|Feldgerät Konfiguration wurde verändert",
+       true, {5, 15}, {}, ""},
+      {"device_status", 0x80,
+       "Field device has malfunctioned due to a hardware error or failure"
+       "|fr|Mauvais fonctionnement instr."
+       "|de|Fehlfunktion Feldgerät: Gerätefehler oder Ausfall"
+       "|kt|fwi-rudodebaisuha ha-dowheaera- mataha kosyounotame seizyounidousasimasenn",
+       true, {13}, {}, ""},
+      {"xmtr_specific_status_0", 0x01, "No error occured|049Kein Fehler aufgetreten",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_0", 0x02, "System error amplifier: |049Systemfehler Verstaerker:",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x04,
+       "System error amplifier: Sensor CH1 downstream"
+       "|049Systemfehler Verstaerker: Sensor K1 stromabwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x08, "System error amplifier: |049Systemfehler Verstaerker:",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x10,
+       "System error amplifier :EEPROM failure"
+       "|049Systemfehler Verstaerker: EEPROM Fehler",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x20, "System error amplifier: RAM failure|049Systemfehler Verstaerker: RAM Fehler",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x40,
+       "System error amplifier: Sensor CH2 downstream"
+       "|049Systemfehler Verstaerker: Sensor K2 stromabwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_0", 0x80,
+       "System error amplifier: EC_AMPLIFIER set"
+       "|049Systemfehler Verstaerker: EC_AMPLIFIER gesetzt",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x01,
+       "System error amplifier: Signal CH1 too low"
+       "|049Systemfehler Verstaerker: Signal K1 zu klein",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x02,
+       "System error amplifier: Signal CH2 too low"
+       "|049Systemfehler Verstaerker: Signal K2 zu klein",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x04,
+       "System error amplifier: Sensor CH1 upstream"
+       "|049Systemfehler Verstaerker: Sensor K1 stromaufwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x08,
+       "System error amplifier: Sensor CH2 upstream"
+       "|049Systemfehler Verstaerker: Sensor K2 stromaufwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x10,
+       "System error amplifier: EPLD failure"
+       "|049Systemfehler Verstaerker: EPLD Fehler",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x20, "System error amplifier: |049Systemfehler Verstaerker:",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x40,
+       "System error amplifier: Amplifier reset"
+       "|049Systemfehler Verstaerker: Reset Verstaerker",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_1", 0x80, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_2", 0x01,
+       "System error amplifier: Sensor CH1 downstream"
+       "|049Systemfehler Verstaerker: Sensor K1 stromabwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x02,
+       "System error amplifier: Sensor CH2 downstream"
+       "|049Systemfehler Verstaerker: Sensor K2 stromabwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x04,
+       "System error amplifier: Signal CH1 too low"
+       "|049Systemfehler Verstaerker: Signal K1 zu klein",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x08,
+       "System error amplifier: Signal CH2 too low"
+       "|049Systemfehler Verstaerker: Signal K2 zu klein",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x10,
+       "System error amplifier: Sensor CH1 upstream"
+       "|049Systemfehler Verstaerker: Sensor K1 stromaufwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x20,
+       "System error amplifier: Sensor CH2 upstream"
+       "|049Systemfehler Verstaerker: Sensor K2 stromaufwaerts",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_2", 0x40,
+       "System error amplifier: Sound veloc. CH1 out of range"
+       "|049Systemfehler Verstaerker: Schallgesch. K1 ausser Bereich",
+       true, {2, 7, 9}, {}, ""},
+      {"xmtr_specific_status_2", 0x80,
+       "System error amplifier: Sound veloc. CH2 out of range"
+       "|049Systemfehler Verstaerker: Schallgesch. K2 ausser Bereich",
+       true, {2, 7, 9}, {}, ""},
+      {"xmtr_specific_status_3", 0x01, "No amplifier response|049Kein Datenempfang",
+       true, {0, 7, 9, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_3", 0x02, "Value not accepted|049Wert nicht uebernommen",
+       true, {0, 6, 12}, {}, ""},
+      {"xmtr_specific_status_3", 0x04,
+       "System error COM-Module: EEPROM failure"
+       "|049Systemfehler COM-Modul: EEPROM Fehler",
+       true, {0, 7, 9, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_3", 0x08, "System error COM-Module: RAM failure|049Systemfehler COM-Modul: RAM Fehler",
+       true, {0, 7, 9, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_3", 0x10, "System error COM-Module: ROM failure|049Systemfehler COM-Modul: ROM Fehler",
+       true, {0, 7, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_3", 0x20,
+       "System error COM-Module: Low voltage detected"
+       "|049Systemfehler COM-Modul: Unterspannung detektiert",
+       true, {0, 7, 9, 12}, {}, ""},
+      {"xmtr_specific_status_3", 0x40,
+       "System error COM-Module: Voltage reference"
+       "|049Systemfehler COM-Modul: Spannungsreferenz",
+       true, {0, 7, 9, 12}, {}, ""},
+      {"xmtr_specific_status_3", 0x80,
+       "System error COM-Module: EEPROM HW data error"
+       "|049Systemfehler COM-Modul: EEPROM-HW-Daten Fehler",
+       true, {0, 7, 9, 12}, {{3, false, true}}, "set_option_common_err"},
+      {"xmtr_specific_status_4", 0x01,
+       "System error COM-Module: EEPROM parameter data error"
+       "|049Systemfehler COM-Modul: EEPROM-Parameter-Daten Fehler",
+       true, {0, 6, 9, 12}, {{3, false, true}}, "set_option_parameter_err"},
+      {"xmtr_specific_status_4", 0x02,
+       "System error COM-Module:EEPROM totalizer data error"
+       "|049Systemfehler COM-Modul: EEPROM-Totalisator-Daten Fehler",
+       true, {0, 7, 9, 12}, {}, "set_option_totalizer_err"},
+      {"xmtr_specific_status_4", 0x04,
+       "System error amplifier: Software version incompatible"
+       "|049Systemfehler Verstaerker: Software Version inkompatibel",
+       true, {0, 7, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_4", 0x08,
+       "System error amplifier: Hardware version incompatble"
+       "|049Systemfehler Verstaerker: Hardware Version incompatibel",
+       true, {0, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_4", 0x10,
+       "System error amplifier: Software typ changed"
+       "|049Systemfehler Verstaerker: Software Typ ausgetauscht",
+       true, {0, 6, 9, 12}, {}, ""},
+      {"xmtr_specific_status_4", 0x20,
+       "System error COM-Module: EEPROM default values"
+       "|049Systemfehler COM-Modul: EEPROM-Default Werte",
+       true, {0, 9, 7, 12}, {}, ""},
+      {"xmtr_specific_status_4", 0x40,
+       "System error COM-Module: Hardware typ incompatible"
+       "|049Systemfehler COM-Modul: Hardware Typ inkompatibel",
+       true, {0, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_4", 0x80,
+       "System error COM-Module: Bus parameter error"
+       "|049Systemfehler COM-Modul: Fehler Busparameter",
+       true, {0, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_5", 0x01,
+       "System error COM-Module: Software typ changed"
+       "|049Systemfehler COM-Modul: Software Typ ausgetauscht",
+       true, {1, 6, 9, 12}, {}, ""},
+      {"xmtr_specific_status_5", 0x02,
+       "System error COM-Module: Software downgrade not possible"
+       "|049Systemfehler COM-Modul: Software Downgrade nicht moeglich",
+       true, {1, 10, 12}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_5", 0x04,
+       "System error power-supply: Low voltage detected"
+       "|049Systemfehler Netzteil: Unterspannung detektiert",
+       true, {0, 10}, {}, ""},
+      {"xmtr_specific_status_5", 0x08,
+       "System error power-supply: power fail without error relay"
+       "|049Systemfehler Netzteil: kein Stoerungsrelais",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_5", 0x10,
+       "System error power-supply: power fail with error relay"
+       "|049Systemfehler Netzteil: Stoerungsrelais",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_5", 0x20, "System error COM-Module: Com-Module reset|049Systemfehler COM-Modul: Reset",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_5", 0x40,
+       "System error COM-Module: Sensor configuration not possible"
+       "|049Systemfehler COM-Modul: Sensorkonfiguration nicht moeglich",
+       true, {0, 7, 9}, {}, ""},
+      {"xmtr_specific_status_5", 0x80, " ",
+       true, {0}, {}, ""},
+      {"xmtr_specific_status_6", 0x01,
+       "System warning amplifier: WC_SENSOR_DEFAULT_PRO_PARAM set"
+       "|049Systemwarnung Verstaerker: WC_SENSOR_DEFAULT_PRO_PARAM gesetzt",
+       true, {1, 7, 12}, {}, ""},
+      {"xmtr_specific_status_6", 0x02,
+       "System warning amplifier: Sound veloc. CH1 out of range"
+       "|049Systemwarnung Verstaerker: Schallgesch. K1 ausser Bereich",
+       true, {2, 7, 9}, {}, ""},
+      {"xmtr_specific_status_6", 0x04,
+       "System warning amplifier: Sound veloc. CH2 out of range"
+       "|049Systemwarnung Verstaerker: Schallgesch. K2 ausser Bereich",
+       true, {2, 7, 9}, {}, ""},
+      {"xmtr_specific_status_6", 0x08, "Slug flow conditions CH1|049Medium inhomogen K1",
+       true, {2, 7}, {}, ""},
+      {"xmtr_specific_status_6", 0x10, "Slug flow conditions CH2|049Medium inhomogen K2",
+       true, {2, 7}, {}, ""},
+      {"xmtr_specific_status_6", 0x20, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_6", 0x40, "Zero adjust CH1 not possible|049Nullpunktabgleich K1 nicht moeglich",
+       true, {1, 6, 9, 12}, {}, ""},
+      {"xmtr_specific_status_6", 0x80, "Zero adjust CH2 not possible|049Nullpunktabgleich K2 nicht moeglich",
+       true, {1, 6, 9, 12}, {}, ""},
+      {"xmtr_specific_status_7", 0x01, "Current output 1 overflow|049Stromausgang 1 am Anschlag",
+       true, {1, 7, 9}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_7", 0x02, "Current output 2 overflow|049Stromausgang 2 am Anschlag",
+       true, {1, 7, 9}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_7", 0x04, "Frequency output overflow|049Frequenzausgang am Anschlag",
+       true, {1, 7, 9}, {{3, false, true}}, ""},
+      {"xmtr_specific_status_7", 0x08, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_7", 0x10, "Batch time exceeded|049Dosierzeit ueberschritten",
+       true, {7, 9}, {}, ""},
+      {"xmtr_specific_status_7", 0x20, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_7", 0x40, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_7", 0x80, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_8", 0x01, "Positive zero return active|049Messwertunterdrueckung aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x02, "Positive zero return CH1 active|049Messwertunterdrueckung K1 aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x04, "Frequency output simulation active|049Frequenzausgang Simulation aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x08, "Batching is running|049Abfuellvorgang laeuft",
+       true, {1, 7, 9, 12}, {}, ""},
+      {"xmtr_specific_status_8", 0x10, "Positive zero return CH2 active|049Messwertunterdrueckung K2 aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x20, "Current output 1 simulation active|049Stromausgang 1 Simulation aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x40, "Current output 2 simulation acitve|049Stromausgang 2 Simulation aktiv",
+       true, {1, 7, 9, 12}, {{3, true, true}}, ""},
+      {"xmtr_specific_status_8", 0x80, " ",
+       false, {}, {}, ""},
+      {"xmtr_specific_status_9", 0x01, "Wall thickness measurement CH1 active|049Wandstaerkemessung K1 aktiv",
+       true, {1, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x02, "Wall thickness measurement CH2 active|049Wandstaerkemessung K2 aktiv",
+       true, {1, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x04,
+       "Wall thickness calibration CH1 not okay"
+       "|049Wandstaerke Kalibration K1 nicht in Ordnung",
+       true, {1, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x08,
+       "Wall thickness calibration CH2 not okay"
+       "|049Wandstaerke Kalibration K2 nicht in Ordnung",
+       true, {1, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x10, "S: Sensor CH1 incompatible|049S: Sensor K1 inkompatibel",
+       true, {0, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x20, "S: Sensor CH2 incompatible|049S: Sensor K2 inkompatibel",
+       true, {0, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x40, "S: Sensor CH1 simulation active|049S: Sensor K1 Simulation aktiv",
+       true, {0, 7}, {}, ""},
+      {"xmtr_specific_status_9", 0x80, "S: Sensor CH2 simulation active|049S: Sensor K2 Simulation aktiv",
+       true, {0, 7}, {}, ""},
+  };
+  std::map<std::string, std::vector<Case>> expected;
+  for (const auto& c : cases) expected[c.name].push_back(c);
+  std::set<std::string> with_bits = {"comm_status", "device_status"};
+  with_bits.insert(kTransmitterStatus.begin(), kTransmitterStatus.end());
+  EXPECT_EQ(expected.size(), with_bits.size());
+  for (const auto& name : with_bits) {
+    SCOPED_TRACE(name);
+    // The status classes of each bit in the order they are switched on.
+    std::vector<std::vector<std::int32_t>> switched_on;
+    std::vector<std::int32_t> current;
+    for (const auto& c : RecordedVarAttrs(name)) {
+      if (c.iface == "new" && c.member == "BitEnumValue") current.clear();
+      if (c.iface == "IStatusClasses" && c.member == "SetStatusClass") {
+        EXPECT_TRUE(c.args.ends_with(", True")) << c.args;
+        current.push_back(std::stoi(c.args));
+      }
+      if (c.iface == "ITypeDescriptor" && c.member == "AddBitEnumValue") switched_on.push_back(current);
+    }
+    const std::vector<Bit> bits = Bits(name);
+    const std::vector<Case>& want = expected[name];
+    ASSERT_EQ(bits.size(), want.size());
+    ASSERT_EQ(switched_on.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE("bit " + std::to_string(want[i].mask));
+      EXPECT_EQ(bits[i].mask, want[i].mask);
+      EXPECT_EQ(bits[i].description, want[i].description);
+      EXPECT_EQ(bits[i].has_status_object, want[i].has_status_object);
+      EXPECT_EQ(switched_on[i], want[i].status_classes);
+      EXPECT_EQ(bits[i].output_classes, want[i].output_classes);
+      EXPECT_EQ(bits[i].action, want[i].action);
+    }
+  }
+}
+
+TEST_F(UniversalStatus, HelpsOfTheHartStatusVariables) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"response_code",
+       "Command Specific Response Code- Data that is returned in the Field Device response, that indicates the "
+       "relative success of the Command sent in the Host request. This information may relate to the Data of the "
+       "Host request or to the command itself."
+       "|fr|Code de réponse propre à la commande- Information contenue dans la réponse de l'instrument indiquant le "
+       "succès relatif de la commande contenue dans la requête de l'hôte. Cette information peut se rapporter aux "
+       "données de la requête de l'hôte ou à la commande elle-même."
+       "|de|Befehlspezifischer Antwortcode- Daten, die in der Antwort des Feldgerätes enthalten sind. Dies zeigt den "
+       "Erfolg der vom Abfragemedium gestellten Anforderung. Die Daten können sich auf die Anforderung beziehen, oder "
+       "auf den Befehl selbst."},
+      {"comm_status",
+       "Communications Error Summary- The Field Device has detected the following error condition while attempting "
+       "to receive the Host request. Therefore the Command was not accepted, and the Host request caused no change "
+       "to occur in the Field Device."
+       "|fr|Compte rendu d'erreur de communication- L'instrument a détecté l'erreur suivante en tentant de recevoir "
+       "la requête de l'hôte. La commande n'a donc pas été prise en compte et la requête de l'hôte n'a eu aucun effet "
+       "sur l'instrument."
+       "|de|Summe Kommunikationsfehler- Das Feldgerät hat die folgenden Fehlerzustände festgestellt während des "
+       "Versuchs die Anforderungen vom Abfragemedium zu empfangen. Deshalb wurden die Befehle nicht durchgeführt und "
+       "die Daten im Feldgerät blieben unverändert."
+       "|kt|tuusinn era- naiyou - hosutonoyoukyuunitaisi fwi-rudodebaisuga tuginoyouna zyoutainotoki "
+       "era-ninarimasu. komanndowo uketorenaitoki, hosutono youkyuunitasi fwi-rudodebaisuga "
+       "hennkoudekinairibaaai."},
+      {"device_status",
+       "Field Device Status- Data indicating that the Field Device has detected condition(s) in the Field Device "
+       "relating to: its hardware / the validity of a variable / its operating status / an internal process."
+       "|fr|Etat d'instrument- Données indiquant que l'instrument a détecté, à son niveau, une ou plusieurs "
+       "conditions relatives à son module électronique / à la validité d'une variable / à son état de "
+       "fonctionnement / à un processus interne."
+       "|de|Status Feldgerät- Daten die anzeigen, daß das Feldgerät Zustandsveränderungen festgestellt hat in "
+       "Verbindung mit: seinen Bauteilen /die Zulässigkeit von Variablen /seiner Arbeitsweise /ein interner Prozeß."
+       "|kt|fwi-rudodebaisu sute-tasu - fwi-rudodebaisuno ha-dowhea / bariaburuno zyoutai / opere-thinngu "
+       "sute-tasu / naibusyorinitaisite kennsyutusareta konndhisyonnwo hyouzisimasu."},
+  };
+  for (const auto& [name, help] : cases) EXPECT_EQ(Host().ComputeVarAttrs(*Model(), name)->GetHelp(), help) << name;
+}
+
 // One rule for the ten transmitter-specific bytes: the group number in the
 // label and once in each language section of the help.
 TEST_F(UniversalStatus, TransmitterStatusLabelsAndHelpsFollowTheGroupNumber) {
@@ -404,12 +813,14 @@ TEST_F(UniversalStatus, HeaderStatusHandlingFollowsCommunicationAndSummary) {
     bool read, write;
     std::size_t communication_reads, state_reads;
     std::vector<std::string> handling_calls;
+    std::vector<std::string> reads_in_order = {};
   };
+  const std::string communication = "ref(__QRV__LASTCOMMUNICATIONSTATUS,0)", state = "ref(header_state,0)";
   const std::vector<Case> cases = {
-      {0, 0, false, true, 1, 1, {"0, False", "1, False", "0, True"}},
-      {0, 1, true, false, 1, 1, {"0, False", "1, False", "1, True"}},
-      {4, 0, true, true, 1, 0, {"0, False", "1, False", "1, True", "0, True"}},
-      {4, 1, true, true, 1, 0, {"0, False", "1, False", "1, True", "0, True"}},
+      {0, 0, false, true, 1, 1, {"0, False", "1, False", "0, True"}, {communication, state}},
+      {0, 1, true, false, 1, 1, {"0, False", "1, False", "1, True"}, {communication, state}},
+      {4, 0, true, true, 1, 0, {"0, False", "1, False", "1, True", "0, True"}, {communication}},
+      {4, 1, true, true, 1, 0, {"0, False", "1, False", "1, True", "0, True"}, {communication}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("communication " + std::to_string(c.communication) + ", state " + std::to_string(c.state));
@@ -426,6 +837,10 @@ TEST_F(UniversalStatus, HeaderStatusHandlingFollowsCommunicationAndSummary) {
     EXPECT_EQ(Reads(rec, "__QRV__LASTCOMMUNICATIONSTATUS"), c.communication_reads);
     EXPECT_EQ(Reads(rec, "header_state"), c.state_reads);
     EXPECT_EQ(rec.Count("IKernel", "GetVariable"), c.communication_reads + c.state_reads);
+    // The communication status is read first; header_state only after it.
+    std::vector<std::string> reads;
+    for (const auto& call : rec.Filter("IKernel", "GetVariable")) reads.push_back(call.args);
+    EXPECT_EQ(reads, c.reads_in_order);
     std::vector<std::string> handling;
     for (const auto& call : rec.Filter("IVariableAttrs", "SetHandling")) handling.push_back(call.args);
     EXPECT_EQ(handling, c.handling_calls);

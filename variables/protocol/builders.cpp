@@ -1,6 +1,7 @@
 #include "variables/protocol/builders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "variables/protocol/presets.h"
@@ -158,11 +159,21 @@ class Builder {
     TD()->SetDisplayFormat("%G");
     TD()->SetEditFormat("%G");
     TD()->SetArithmeticOption(0);
-    if (t.display_choice) TD()->SetDisplayFormat(t.display_choice(reader_).value_or("%G"));
-    else if (t.display_format) TD()->SetDisplayFormat(std::string(*t.display_format));
+    // A format chosen at run time is decided first, from its own reads, and
+    // then set once on the descriptor fetched for that call.
+    if (t.display_choice) {
+      const std::string format = t.display_choice(reader_).value_or("%G");
+      TD()->SetDisplayFormat(format);
+    } else if (t.display_format) {
+      TD()->SetDisplayFormat(std::string(*t.display_format));
+    }
     auto edit = [&] {
-      if (t.edit_choice) TD()->SetEditFormat(t.edit_choice(reader_).value_or("%G"));
-      else if (t.edit_format) TD()->SetEditFormat(std::string(*t.edit_format));
+      if (t.edit_choice) {
+        const std::string format = t.edit_choice(reader_).value_or("%G");
+        TD()->SetEditFormat(format);
+      } else if (t.edit_format) {
+        TD()->SetEditFormat(std::string(*t.edit_format));
+      }
     };
     if (!t.max_before_edit) edit();
     if (t.min) TD()->SetMinValue(0, *t.min);
@@ -234,17 +245,20 @@ class Builder {
     if (bit.status_classes.empty() && bit.output_classes.empty()) {
       b->SetStatusClasses(nullptr);
     } else {
-      auto status = host::Create<host::IStatusClasses>(HostClass::StatusClasses);
-      b->SetStatusClasses(status);
-      status->SetOutputClasses(host::Create<host::IOutputClassList>(HostClass::OutputClassList));
-      for (std::int32_t index : bit.status_classes) status->SetStatusClass(index, true);
+      // Once handed over, the status classes are the entry's: every call on
+      // them goes to the object the entry returns at that moment.
+      auto status = [&] {
+        return Present(b->GetStatusClasses(), "the status classes of bit " + std::to_string(bit.value));
+      };
+      b->SetStatusClasses(host::Create<host::IStatusClasses>(HostClass::StatusClasses));
+      status()->SetOutputClasses(host::Create<host::IOutputClassList>(HostClass::OutputClassList));
+      for (std::int32_t index : bit.status_classes) status()->SetStatusClass(index, true);
       for (const auto& oc : bit.output_classes) {
         auto out = host::Create<host::IOutputClass>(HostClass::OutputClass);
         out->SetKind(oc.kind);
         out->SetFlag(0, oc.flag0);
         out->SetFlag(1, oc.flag1);
-        auto classes = Present(b->GetStatusClasses(), "the status classes of bit " + std::to_string(bit.value));
-        Present(classes->GetOutputClasses(), "the output classes of bit " + std::to_string(bit.value))->Add(out);
+        Present(status()->GetOutputClasses(), "the output classes of bit " + std::to_string(bit.value))->Add(out);
       }
     }
     TD()->AddBitEnumValue(bit.value, b);
