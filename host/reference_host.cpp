@@ -90,11 +90,15 @@ class HostKernel : public Object<IKernel> {
   }
   ComPtr<IItemArrayAttrs> GetItemArray(ComPtr<IItemReference> ref) override {
     RecordCall("IKernel", "GetItemArray", {RecordArg(ref)});
-    return Lookup(ref, kItemArray, "item array").As<IItemArrayAttrs>();
+    auto a = Lookup(ref, kItemArray, "item array").As<IItemArrayAttrs>();
+    ComputeOnFirstLookup(ref, a);
+    return a;
   }
   ComPtr<ICollectionAttrs> GetCollection(ComPtr<IItemReference> ref) override {
     RecordCall("IKernel", "GetCollection", {RecordArg(ref)});
-    return Lookup(ref, kCollection, "collection").As<ICollectionAttrs>();
+    auto col = Lookup(ref, kCollection, "collection").As<ICollectionAttrs>();
+    ComputeOnFirstLookup(ref, col);
+    return col;
   }
   ComPtr<IMethodAttrs> GetMethod(ComPtr<IItemReference> ref) override {
     RecordCall("IKernel", "GetMethod", {RecordArg(ref)});
@@ -157,14 +161,26 @@ class HostKernel : public Object<IKernel> {
     return item;
   }
 
-  void ComputeOnFirstLookup(const ComPtr<IItemReference>& ref, ComPtr<IVariableAttrs> v) {
-    if (!data_model_ || !v) return;
+  // A host computes an item before it first hands it out, so what the item
+  // holds (a variable's entries, an array's elements, a collection's members)
+  // is there when another item reads it.
+  template <class Attrs>
+  void ComputeOnFirstLookup(const ComPtr<IItemReference>& ref, ComPtr<Attrs> obj) {
+    if (!data_model_ || !obj) return;
     auto [name, kind] = Key(ref);
     if (!computed_.insert(name).second) return;
     QuietHost quiet;
     std::string n = name;
-    v->GetTypeDescriptor()->ClearEntries();
-    data_model_->ComputeVarAttrs(ComPtr<IKernel>(this), ComPtr<IComponentModel>(component_model_), n, v);
+    const ComPtr<IKernel> kernel(this);
+    const ComPtr<IComponentModel> model(component_model_);
+    if constexpr (std::is_same_v<Attrs, IVariableAttrs>) {
+      obj->GetTypeDescriptor()->ClearEntries();
+      data_model_->ComputeVarAttrs(kernel, model, n, obj);
+    } else if constexpr (std::is_same_v<Attrs, IItemArrayAttrs>) {
+      data_model_->ComputeArrayAttrs(kernel, model, n, obj);
+    } else {
+      data_model_->ComputeCollectionAttrs(kernel, model, n, obj);
+    }
   }
 
   ComPtr<IItemRegistry> registry_;

@@ -162,7 +162,7 @@ TEST_F(ProtocolBuilders, BitShapesDistinguishNoStatusObjectFromAnEmptyOne) {
 TEST_F(ProtocolBuilders, ConditionsReadEveryOperandAfreshWithoutShortCircuit) {
   // "a = 1 OR a = 2" with a = 1 is decided by the first operand; both are read.
   VariableDef def{.name = "subject", .order = "",
-                  .validity = {.when = [](const Reader& r) { return r.Eq("a", 1) | r.Eq("a", 2); }}};
+                  .validity = {.when = [](const Reader& r) { return AnyOf({r.Eq("a", 1), r.Eq("a", 2)}); }}};
   host_.SetValue("a", Variant::Long(1));
   host::CallRecorder rec;
   {
@@ -554,7 +554,7 @@ TEST_F(ProtocolBuilders, ActionListsInsertTheirMethodsLastFirst) {
 TEST_F(ProtocolBuilders, OperandsAreReadInTheOrderTheyStand) {
   VariableDef def{.name = "subject", .order = "",
                   .validity = {.when = [](const Reader& r) {
-                    return (r.Eq("a", 1) | r.Eq("b", 2)) & !(r.Ne("a", 0) & r.Gt("b", 25.5906));
+                    return AllOf({AnyOf({r.Eq("a", 1), r.Eq("b", 2)}), !AllOf({r.Ne("a", 0), r.Gt("b", 25.5906)})});
                   }}};
   host::CallRecorder rec;
   {
@@ -629,6 +629,58 @@ TEST_F(ProtocolBuilders, BlocksCallByCall) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Recorded(c.def), c.calls);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProtocolBuilders, IndexVariableOfAnArrayWithoutElementListFailsTheRequest) {
+  auto array = host::Create<host::IItemArrayAttrs>(host::HostClass::ItemArrayAttrs);
+  array->SetID(host::NewReference("bare_array", host::kItemArray));
+  host_.Registry()->Add(array->GetItem());
+  VariableDef def{.name = "subject", .order = "T", .type = {.code = INDEX, .indexed_array = "bare_array"}};
+  try {
+    Compute(def);
+    FAIL() << "no error";
+  } catch (const host::AutomationError& e) {
+    EXPECT_NE(e.Description().find("element list"), std::string::npos) << e.Description();
+  }
+}
+
+TEST_F(ProtocolBuilders, ClassChoiceSetsSeveralFlagsFromOneEvaluation) {
+  // "9 then 4 if the condition holds, else 12", read once.
+  VariableDef def{.name = "subject", .order = "C",
+                  .classes = {ClassChoice{[](const Reader& r) {
+                    return r.Eq("a", 1) ? std::vector<std::int32_t>{9, 4} : std::vector<std::int32_t>{12};
+                  }}}};
+  for (auto [a, expected] : {std::pair{1, std::vector<std::string>{"9, True", "4, True"}},
+                             std::pair{0, std::vector<std::string>{"12, True"}}}) {
+    host_.SetValue("a", Variant::Long(a));
+    host::CallRecorder rec;
+    {
+      host::ScopedRecording on(rec);
+      Compute(def);
+    }
+    std::vector<std::string> set;
+    for (const auto& c : rec.Filter("IClassFlags", "SetFlag"))
+      if (c.args.ends_with("True")) set.push_back(c.args);
+    EXPECT_EQ(set, expected) << a;
+    EXPECT_EQ(rec.Count("IKernel", "GetVariable"), 1u);
+  }
+}
+
+TEST(ProtocolConditions, AnyOfAndAllOfEvaluateEveryOperandInOrder) {
+  std::vector<int> order;
+  auto note = [&](int i, bool v) {
+    order.push_back(i);
+    return v;
+  };
+  EXPECT_TRUE(AnyOf({note(1, true), note(2, false), note(3, true)}));
+  EXPECT_FALSE(AllOf({note(4, false), note(5, true)}));
+  EXPECT_FALSE(AnyOf({}));
+  EXPECT_TRUE(AllOf({}));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

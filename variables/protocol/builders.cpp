@@ -98,6 +98,10 @@ class Builder {
     auto flags = Present(obj_->GetClass(), "the class flags of '" + std::string(def_.name) + "'");
     ResetVariableClass(kernel_, model_, flags);
     for (const auto& c : def_.classes) {
+      if (c.choice.choose) {
+        for (std::int32_t index : c.choice.choose(reader_)) Present(obj_->GetClass(), "the class flags")->SetFlag(index, true);
+        continue;
+      }
       const std::int32_t index = c.computed ? c.computed(reader_) : c.index;
       Present(obj_->GetClass(), "the class flags")->SetFlag(index, true);
     }
@@ -272,8 +276,9 @@ class Builder {
     TD()->SetIndexedArray(view);
     TD()->SetIndexList(host::Create<host::IIndexList>(HostClass::IndexList));
     auto indexed = Present(TD()->GetIndexedArray(), "the indexed array");
-    auto elements = indexed->GetElements();
-    if (!elements) return;  // an array not yet computed has no elements
+    // The walk needs the array's element list; a host that holds none for it
+    // fails this request rather than leaving the valid indexes unsaid.
+    auto elements = Present(indexed->GetElements(), "the element list of " + what);
     for (std::int32_t i = 0; i < elements->GetCount(); ++i) {
       const std::int16_t index = Present(elements->GetAt(i), "an element of " + what)->GetIndex();
       Present(TD()->GetIndexList(), "the valid-index list")->Add(I16(index));

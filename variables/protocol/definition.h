@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,22 @@ class Reader {
   ComPtr<host::IKernel> kernel_;
 };
 
-// Conditions combine comparisons with the non-short-circuit operators & and |
-// on bool, so every operand is read even when the result is already decided.
+// A run-time condition over current values.
 using Condition = std::function<bool(const Reader&)>;
+
+// OR and AND of comparisons. Every operand is read, also when the result is
+// already decided, and in the order written: the elements of a braced list are
+// evaluated left to right, which the operands of | and & are not.
+inline bool AnyOf(std::initializer_list<bool> operands) {
+  bool result = false;
+  for (bool b : operands) result = result || b;
+  return result;
+}
+inline bool AllOf(std::initializer_list<bool> operands) {
+  bool result = true;
+  for (bool b : operands) result = result && b;
+  return result;
+}
 
 // ---------------------------------------------------------------- types
 
@@ -158,12 +172,20 @@ struct HandlingDef {
 // READ always, WRITE unless the condition holds.
 HandlingDef ReadWriteUnless(Condition write_blocked);
 
-// One class flag: a fixed index or one computed at run time.
+// Several class flags chosen by one condition ("9 then 4 if it holds, else 12").
+struct ClassChoice {
+  std::function<std::vector<std::int32_t>(const Reader&)> choose;
+};
+
+// One class flag: a fixed index or one computed at run time; or a choice of
+// several, decided by one evaluation and set in the order returned.
 struct ClassIndex {
   std::int32_t index = 12;
   std::function<std::int32_t(const Reader&)> computed;
+  ClassChoice choice;
   ClassIndex(std::int32_t i) : index(i) {}  // NOLINT: a plain index reads naturally in a list
   ClassIndex(std::function<std::int32_t(const Reader&)> f) : computed(std::move(f)) {}
+  ClassIndex(ClassChoice c) : choice(std::move(c)) {}  // NOLINT: as above
 };
 
 // Validity: True, then the condition; or a tree whose leaves may not apply.

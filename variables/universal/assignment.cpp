@@ -76,26 +76,26 @@ std::vector<EnumNode> Codes(std::initializer_list<std::int32_t> values, CodeText
   return entries;
 }
 
-// Run-time conditions. Every comparison reads its variable afresh, and the
-// non-short-circuit | and & read both sides even when one decides.
+// Run-time conditions. Every comparison reads its variable afresh, and AnyOf
+// and AllOf read every operand in order even when one decides.
 Condition TransconfIs(std::int32_t a, std::int32_t b) {
-  return [a, b](const Reader& r) { return r.Eq("transconf", a) | r.Eq("transconf", b); };
+  return [a, b](const Reader& r) { return AnyOf({r.Eq("transconf", a), r.Eq("transconf", b)}); };
 }
 // Hardware revisions 0, 1 and 8 have the pulse and frequency output.
 bool PulseOutputRevision(const Reader& r) {
-  return r.Eq("hardware_revision", 0) | r.Eq("hardware_revision", 1) | r.Eq("hardware_revision", 8);
+  return AnyOf({r.Eq("hardware_revision", 0), r.Eq("hardware_revision", 1), r.Eq("hardware_revision", 8)});
 }
 // Hardware revision 3 has the second current output.
 bool SecondCurrentOutputRevision(const Reader& r) { return r.Eq("hardware_revision", 3); }
 // Any value of the flag other than 1 counts as frequency mode.
 bool FrequencyMode(const Reader& r) { return !r.Set("_foutmode"); }
 // Relay function 7 is "Dual range mode 2".
-bool NoRelayInDualRangeMode2(const Reader& r) { return r.Ne("rel1assign", 7) & r.Ne("rel2assign", 7); }
+bool NoRelayInDualRangeMode2(const Reader& r) { return AllOf({r.Ne("rel1assign", 7), r.Ne("rel2assign", 7)}); }
 // A totalizer assigned 1 is switched off.
 bool Totalizer1On(const Reader& r) { return r.Ne("tot1assign", 1); }
 bool Totalizer2On(const Reader& r) { return r.Ne("tot2assign", 1); }
 // The codes are writable only with write protection off and the service code entered.
-bool CodeWriteBlocked(const Reader& r) { return r.Ne("write_protect", 0) | r.Ne("hartaccesscode", r.ServiceCode()); }
+bool CodeWriteBlocked(const Reader& r) { return AnyOf({r.Ne("write_protect", 0), r.Ne("hartaccesscode", r.ServiceCode())}); }
 
 // The configuration groups: channel 1 alone (clamp-on 1, insertion 5), both
 // channels at one measuring point (3, 7), both at two (4, 8).
