@@ -220,8 +220,12 @@ TEST_F(FrameSelfRegistration, RegistersCreatesReleasesUnregistersAndReloads) {
     EXPECT_EQ(e.Number(), host::REGDB_E_CLASSNOTREG);
   }
 
-  // Unload, then load and use the module again.
+  // Unload (nothing of the module stays mapped once everything is released),
+  // then load and use the module again.
   module.reset();
+  void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the module stayed loaded";
+  if (still) dlclose(still);
   auto again = qrvtest::LoadDevice();
   EXPECT_EQ(again.info->DeviceName(), "Kavelo Flow / XRV57 / V1.01.00");
 }
