@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "frame/dispatch.h"
 #include "frame/registration.h"
@@ -71,6 +72,12 @@ void DispatchName(benchmark::State& state, Dispatch dispatch, const std::string&
   const auto kernel = h.Kernel();
   const auto model = h.ComponentModel();
   for (auto _ : state) {
+    if constexpr (std::is_same_v<I, host::ICommandAttrs>) {
+      // A command's layout appends transactions; start each request as a host would.
+      state.PauseTiming();
+      obj->GetTransactions()->Clear();
+      state.ResumeTiming();
+    }
     auto result = dispatch(kernel, model, name, obj);
     benchmark::DoNotOptimize(result);
   }
