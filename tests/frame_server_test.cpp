@@ -60,27 +60,23 @@ TEST(FrameServer, ObjectsAndLocksKeepTheModuleLoaded) {
   Exports exports(qrvtest::ModuleFile());
   ASSERT_EQ(exports.CanUnloadNow(), host::S_OK);
 
-  {
-    auto factory = exports.Factory(frame::identity::kClsidKernelInformation);
+  // An object of either class, alive after its factory is gone, keeps the module loaded.
+  const std::pair<host::GUID, host::GUID> classes[] = {
+      {frame::identity::kClsidKernelInformation, host::IKernelInformation::IID},
+      {frame::identity::kClsidDDDataModel, host::IDDDataModel::IID}};
+  for (const auto& [clsid, iid] : classes) {
+    auto factory = exports.Factory(clsid);
     ASSERT_TRUE(factory);
-    auto info = Create<host::IKernelInformation>(*factory);
-    ASSERT_TRUE(info);
+    auto object = Create<host::IUnknown>(*factory);
+    ASSERT_TRUE(object);
+    void* view = nullptr;
+    ASSERT_EQ(object->QueryInterface(iid, &view), host::S_OK);
+    static_cast<host::IUnknown*>(view)->Release();
     factory = nullptr;
     EXPECT_EQ(exports.CanUnloadNow(), host::S_FALSE);
-    info = nullptr;
+    object = nullptr;
+    EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
   }
-  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
-
-  {
-    auto factory = exports.Factory(frame::identity::kClsidDDDataModel);
-    ASSERT_TRUE(factory);
-    auto model = Create<host::IDDDataModel>(*factory);
-    ASSERT_TRUE(model);
-    factory = nullptr;
-    EXPECT_EQ(exports.CanUnloadNow(), host::S_FALSE);
-    model = nullptr;
-  }
-  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
 
   {
     auto factory = exports.Factory(frame::identity::kClsidDDDataModel);
