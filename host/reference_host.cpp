@@ -78,6 +78,9 @@ class HostComponentModel : public Object<IComponentModel> {
   ComPtr<IMessageLog> log_;
 };
 
+}  // namespace
+
+// The kernel: lookups in the registry, and computations through the data model.
 class HostKernel : public Object<IKernel> {
  public:
   explicit HostKernel(ComPtr<IItemRegistry> registry) : registry_(std::move(registry)) {}
@@ -141,8 +144,11 @@ class HostKernel : public Object<IKernel> {
     data_model_ = std::move(model);
     component_model_ = cm.Get();
     computed_.clear();
+    fresh_.clear();
   }
   void MarkComputed(const std::string& name, std::int32_t kind) { computed_.insert({name, kind}); }
+  // A new request of the host: what a first lookup computed before is no longer current.
+  void StartRequest() { fresh_.clear(); }
 
  private:
   static bool Matches(const Variant& index, std::int64_t elementIndex) {
@@ -175,6 +181,7 @@ class HostKernel : public Object<IKernel> {
     if (computed_.count(Key(ref))) return;
     QuietHost quiet;
     Compute(obj);
+    fresh_.insert(Key(ref));
   }
 
   // Computes an array or collection anew and hands back what the data model
@@ -185,6 +192,8 @@ class HostKernel : public Object<IKernel> {
     if (!data_model_) return obj;
     auto id = obj->GetID();
     if (!id || in_progress_.count(Key(id))) return obj;
+    // Computed by the lookup that started this very path: once is enough.
+    if (fresh_.erase(Key(id))) return obj;
     auto result = Compute(obj);
     return result ? result : obj;
   }
@@ -219,9 +228,11 @@ class HostKernel : public Object<IKernel> {
   IComponentModel* component_model_ = nullptr;  // the host owns it; no cycle
   std::set<std::pair<std::string, std::int32_t>> computed_;     // computed at least once
   std::set<std::pair<std::string, std::int32_t>> in_progress_;  // being computed now
+  // Computed on a first lookup during the running request, not yet resolved through.
+  std::set<std::pair<std::string, std::int32_t>> fresh_;
 };
 
-}  // namespace
+HostKernel* ReferenceHost::Kernel_() const { return static_cast<HostKernel*>(kernel_.Get()); }
 
 ComPtr<IItemReference> NewReference(const std::string& name, std::int32_t kind) {
   auto ref = Create<IItemReference>(HostClass::ItemReference);
@@ -311,29 +322,33 @@ ComPtr<IVariableAttrs> ReferenceHost::FreshVariable(const std::string& name) {
     QuietHost quiet;
     obj->GetTypeDescriptor()->ClearEntries();
   }
-  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name, kVariable);
+  Kernel_()->MarkComputed(name, kVariable);
   return obj;
 }
 
 ComPtr<IVariableAttrs> ReferenceHost::ComputeVarAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IVariableAttrs> ReferenceHost::ComputeVarType(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarType(kernel_, model_, n, obj);
 }
 
 bool ReferenceHost::ComputeVarValidity(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Variable(name);
   std::string n = name;
   return model.ComputeVarValidity(kernel_, model_, n, obj) != VARIANT_FALSE;
 }
 
 ComPtr<ICommandAttrs> ReferenceHost::ComputeCmdAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<ICommandAttrs>(name, kCommand);
   {
     QuietHost quiet;
@@ -344,50 +359,58 @@ ComPtr<ICommandAttrs> ReferenceHost::ComputeCmdAttrs(IDDDataModel& model, const 
 }
 
 ComPtr<IItemArrayAttrs> ReferenceHost::ComputeArrayAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IItemArrayAttrs>(name, kItemArray);
-  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name, kItemArray);
+  Kernel_()->MarkComputed(name, kItemArray);
   std::string n = name;
   return model.ComputeArrayAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<ICollectionAttrs> ReferenceHost::ComputeCollectionAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<ICollectionAttrs>(name, kCollection);
-  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name, kCollection);
+  Kernel_()->MarkComputed(name, kCollection);
   std::string n = name;
   return model.ComputeCollectionAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IMethodAttrs> ReferenceHost::ComputeMethodAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IMethodAttrs>(name, kMethod);
   std::string n = name;
   return model.ComputeMethodAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IMenuAttrs> ReferenceHost::ComputeMenuAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IMenuAttrs>(name, kMenu);
   std::string n = name;
   return model.ComputeMenuAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IEditDisplayAttrs> ReferenceHost::ComputeEditDisplayAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IEditDisplayAttrs>(name, kEditDisplay);
   std::string n = name;
   return model.ComputeEditDisplayAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IRefreshRelationAttrs> ReferenceHost::ComputeRefreshSpecifier(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IRefreshRelationAttrs>(name, kRefreshRelation);
   std::string n = name;
   return model.ComputeRefreshSpecifier(kernel_, model_, n, obj);
 }
 
 ComPtr<IUnitRelationAttrs> ReferenceHost::ComputeUnitSpecifier(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IUnitRelationAttrs>(name, kUnitRelation);
   std::string n = name;
   return model.ComputeUnitSpecifier(kernel_, model_, n, obj);
 }
 
 bool ReferenceHost::ComputeMethodValidity(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IMethodAttrs>(name, kMethod);
   std::string n = name;
   return model.ComputeMethodValidity(kernel_, model_, n, obj) != VARIANT_FALSE;

@@ -10,6 +10,8 @@
 
 namespace host {
 
+class HostKernel;
+
 class ReferenceHost {
  public:
   ReferenceHost();
@@ -62,6 +64,7 @@ class ReferenceHost {
   template <class I>
   ComPtr<I> Registered(const std::string& name, std::int32_t kind) const;
   ComPtr<IVariableAttrs> FreshVariable(const std::string& name);
+  HostKernel* Kernel_() const;
 
   ComPtr<IKernel> kernel_;
   ComPtr<IComponentModel> model_;
