@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -151,6 +152,22 @@ TEST_F(HostCli, RegsvrFailsClearlyOnAFileThatIsNoServer) {
   auto usage = Regsvr("");
   EXPECT_NE(usage.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(store_.Path())) << "a failed run wrote the registry store";
+}
+
+// An error raised inside the module (here a malformed access-code setting) is
+// reported and ends with exit code 1, after the module is unloaded.
+TEST_F(HostCli, HostErrorRaisedInsideTheModuleIsReported) {
+  const char* previous = std::getenv("QRV_SERVICE_CODE");
+  const std::string saved = previous ? previous : "";
+  ::setenv("QRV_SERVICE_CODE", "12", 1);
+  auto o = Ddhost("show privatecode");
+  if (previous)
+    ::setenv("QRV_SERVICE_CODE", saved.c_str(), 1);
+  else
+    ::unsetenv("QRV_SERVICE_CODE");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("host error"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("QRV_SERVICE_CODE"), std::string::npos) << o.err;
 }
 
 }  // namespace

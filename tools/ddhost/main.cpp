@@ -141,8 +141,7 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
   }
 }
 
-int Run(const std::string& command, const Options& o) {
-  Session s = Open(o);
+int RunLoaded(const std::string& command, const Options& o, Session& s) {
   int rc = 0;
   {
     ReferenceHost host;
@@ -189,6 +188,20 @@ int Run(const std::string& command, const Options& o) {
   s.info = nullptr;
   s.model = nullptr;
   return rc;
+}
+
+// An error raised inside the module is an object whose code lives in the
+// module: it is copied into one of ddhost's own before the module is unloaded,
+// so reporting and destroying it never runs code that is gone.
+int Run(const std::string& command, const Options& o) {
+  Session s = Open(o);
+  try {
+    return RunLoaded(command, o, s);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(), e.Description());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
 }
 
 }  // namespace
