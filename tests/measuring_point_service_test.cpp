@@ -272,8 +272,11 @@ TEST_F(Service, MalformedCodeSettingFailsTheRequestThatNeedsIt) {
         EXPECT_EQ(what.find(c.value), std::string::npos) << what;
       }
     }
-    // The private code's validity needs both codes, whatever the user entered.
-    EXPECT_THROW(Host().ComputeVarValidity(*Model(), "privatecode"), host::AutomationError);
+    // The private code's validity needs both codes, whatever the user entered;
+    // the customer code comes first, so a bad service code fails after one read.
+    host::CallRecorder rec;
+    EXPECT_THROW(Validity("privatecode", rec), host::AutomationError);
+    EXPECT_EQ(Reads(rec, "hartaccesscode"), std::string(c.setting) == "QRV_SERVICE_CODE" ? 1u : 0u);
     for (const auto& name : c.unaffected) EXPECT_NO_THROW(Compute(name)) << name;
   }
 }
