@@ -19,14 +19,16 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"message", Variant::String("KAVELO FLOW XRV57")},
       {"write_protect", Variant::Long(0)},
       {"hartaccesscode", Variant::Long(0)},
-      {"transconf", Variant::Long(1)},
+      {"transconf", Variant::Long(4)},  // clamp-on sensors on both channels, two measuring points
       {"device_status", Variant::Long(0)},
       {"comm_status", Variant::Long(0)},
       {"response_code", Variant::Long(0)},
-      {"primary_variable_code", Variant::Long(1)},
-      {"secondary_variable_code", Variant::Long(3)},
-      {"tertiary_variable_code", Variant::Long(4)},
-      {"fourth_variable_code", Variant::Long(5)},
+      // Current output 1 carries the flow of channel 1, the pulse output the
+      // volume of channel 2; the display lines show both flows.
+      {"primary_variable_code", Variant::Long(3)},
+      {"secondary_variable_code", Variant::Long(4)},
+      {"tertiary_variable_code", Variant::Long(3)},
+      {"fourth_variable_code", Variant::Long(4)},
       {"volumeflow1", Variant::Double(12.5)},
       // Process values, sensor configuration and totalizers.
       {"off_value", Variant::Long(1)},
@@ -46,6 +48,61 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"tot1assign", Variant::Long(5)},
       {"tot2assign", Variant::Long(8)},
       {"__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0)},
+
+      // Option flags: as computed before an edit and read back; none set.
+      {"_assigncalc", Variant::Long(0)},
+      {"_assignch1", Variant::Long(0)},
+      {"_assignch2", Variant::Long(0)},
+      {"_assign_net_or_totvolflow", Variant::Long(0)},
+      {"_foutmode", Variant::Long(0)},
+      {"_relassignfail12", Variant::Long(0)},
+      {"_dispassigntot1", Variant::Long(0)},
+      {"_dispassigntot2", Variant::Long(0)},
+      {"_pzreturnonch12", Variant::Long(0)},
+      {"_pipoadj1annul", Variant::Long(0)},
+      {"_pipoadj2annul", Variant::Long(0)},
+      {"_4traversesch1", Variant::Long(0)},
+      {"_3traversesch1", Variant::Long(0)},
+      {"_2traversesch1", Variant::Long(0)},
+      {"_1traversesch1", Variant::Long(0)},
+      {"_4traversesch2", Variant::Long(0)},
+      {"_3traversesch2", Variant::Long(0)},
+      {"_2traversesch2", Variant::Long(0)},
+      {"_1traversesch2", Variant::Long(0)},
+      {"_common_err", Variant::Long(0)},
+      {"_parameter_err", Variant::Long(0)},
+      {"_totalizer_err", Variant::Long(0)},
+
+      // Unit display selectors: metric units, US oil barrel.
+      {"unitvolflow_display", Variant::Long(13)},  // m3/h
+      {"unitvol_display", Variant::Long(5)},       // m3
+      {"unitbbl", Variant::Long(3)},               // US: 42.0 gal/bbl
+      {"unitlength_display", Variant::Long(1)},    // mm
+      {"unitcablelength_display", Variant::Long(1)},  // m
+      {"unitspeed_display", Variant::Long(1)},     // m/s
+      {"unittemp_display", Variant::Long(1)},      // degrees Celsius
+      {"unitvisc_display", Variant::Long(1)},      // mm2/s
+
+      // Local display: flows with two decimals, totals with one, in English.
+      {"dispdamping", Variant::Long(5)},
+      {"dispformatflow", Variant::Long(3)},
+      {"dispformattot", Variant::Long(2)},
+      {"dispcontrast", Variant::Long(16)},
+      {"displanguage", Variant::Long(1)},
+      {"disptst", Variant::Long(0)},
+
+      // Service access and device information: no code entered, amplifier of
+      // the second software generation, HART communication module.
+      {"privatecode", Variant::Long(0)},
+      {"systemrst", Variant::Long(0)},
+      {"serialnumber", Variant::Double(204518.0)},
+      {"versionamp", Variant::String("V1.01.00")},
+      {"versioncom", Variant::String("V1.00.03")},
+      {"comhwtyp", Variant::Long(1)},
+      {"amplswgeneration", Variant::Long(2)},
+      {"hart_functions", Variant::Long(0)},
+      {"bustag2number", Variant::String("FT-102")},
+      {"pzreturn", Variant::Long(1)},
   };
   return values;
 }
