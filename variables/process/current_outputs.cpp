@@ -179,7 +179,7 @@ VariableDef Output2(const VariableDef& output1) {
   Condition valid = [own = output1.validity.when](const Reader& r) {
     return own ? AllOf({SecondCurrentOutputActive(r), own(r)}) : SecondCurrentOutputActive(r);
   };
-  std::vector<std::int32_t> flags;
+  std::vector<std::int32_t> flags;  // output 1's classes are fixed flags
   for (const ClassIndex& c : output1.classes) flags.push_back(c.index);
   def.classes = {ClassesIf(std::move(flags), valid)};
   def.validity = {.when = std::move(valid)};
