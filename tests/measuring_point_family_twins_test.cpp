@@ -3,6 +3,11 @@
 // and methods renamed, "CH1"/"K1" in labels naming channel 2, configuration 1
 // read as 2 and 5 as 6) every procedure makes its twin's calls, except exactly
 // the listed departures.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "tests/measuring_point_support.h"
@@ -117,6 +122,33 @@ TEST_F(FamilyTwins, ChannelTwoFollowsChannelOneExceptTheListedDepartures) {
   }
   EXPECT_EQ(attribute_departures, kDepartures);
   EXPECT_TRUE(validity_departures.empty()) << *validity_departures.begin();
+}
+
+// ddhost computes every item on its simulated instrument; each variable of the
+// families is described there, in a configuration that uses both channels.
+TEST_F(FamilyTwins, EveryVariableOfTheFamiliesIsDescribedInADump) {
+  const std::string command = std::string("'") + QRV_DDHOST_FILE + "' --set transconf=8 --set hartaccesscode=" +
+                              std::to_string(kServiceCode) + " dump 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::map<std::string, nlohmann::json> dumped;
+  for (std::size_t at = 0, end; at < out.size(); at = end + 1) {
+    end = out.find('\n', at);
+    auto item = nlohmann::json::parse(out.substr(at, end - at));
+    dumped[item.at("name").get<std::string>()] = item;
+  }
+  for (const char* one : kChannel1) {
+    for (const std::string& name : {std::string(one), FirstOneToTwo(one)}) {
+      ASSERT_TRUE(dumped.contains(name)) << name;
+      EXPECT_TRUE(dumped[name].at("label").is_string()) << name;
+      EXPECT_FALSE(dumped[name].at("class").empty()) << name;
+    }
+  }
 }
 
 }  // namespace
