@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/measuring_point_support.h"
+#include "variables/measuring_point/measuring_point.h"
 
 namespace {
 
@@ -122,6 +123,34 @@ TEST_F(FamilyTwins, ChannelTwoFollowsChannelOneExceptTheListedDepartures) {
   }
   EXPECT_EQ(attribute_departures, kDepartures);
   EXPECT_TRUE(validity_departures.empty()) << *validity_departures.begin();
+}
+
+// Eight insertion pipe, nine insertion sensor, seven time-measurement and four
+// calibration variables per channel; every enumeration's bound is the one its
+// entry list implies (the largest value, conditional entries counted).
+TEST(FamilyCounts, FamiliesHoldTheirVariablesAndBoundsMatchTheirEntries) {
+  struct Family {
+    const std::vector<protocol::VariableDef>& defs;
+    std::size_t per_channel;
+  };
+  const Family families[] = {{measuring_point::InsertionPipeVariables(), 8},
+                             {measuring_point::InsertionSensorVariables(), 9},
+                             {measuring_point::TimeMeasurementVariables(), 7},
+                             {measuring_point::CalibrationVariables(), 4}};
+  std::set<std::string> names;
+  for (const auto& f : families) {
+    EXPECT_EQ(f.defs.size(), 2 * f.per_channel);
+    for (const auto& def : f.defs) {
+      names.insert(std::string(def.name));
+      if (def.type.code == protocol::ENUMERATED) {
+        EXPECT_EQ(protocol::BoundOf(def.type.entries), def.type.bound) << def.name;
+      }
+    }
+  }
+  std::set<std::string> expected;
+  for (const char* one : kChannel1) expected.insert({one, FirstOneToTwo(one)});
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(names.size(), 56u);
 }
 
 // ddhost computes every item on its simulated instrument; each variable of the
