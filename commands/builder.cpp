@@ -13,47 +13,27 @@ struct Build {
   const CommandDef& def;
   const frame::Kernel& kernel;
   const frame::ComponentModel& model;
+  std::string source = "CmdAttrs_" + std::string(def.name);
 
-  std::string Source() const { return "CmdAttrs_" + std::string(def.name); }
+  frame::PathContext Paths() const { return {kernel, model, source}; }
 
   // The host handed back no object where the description needs one. Going on
   // would call through nothing; the request fails instead, as any host error does.
-  // The text is composed only on failure: a computation makes many of these checks.
   template <class T>
-  const ComPtr<T>& Required(const ComPtr<T>& object, const char* what, std::string_view name = {}) const {
-    if (!object) {
-      std::string text = std::string("the host gave no ") + what;
-      if (!name.empty()) text.append(" '").append(name).append("'");
-      throw host::AutomationError(host::E_POINTER, Source(), text);
-    }
+  const ComPtr<T>& Required(const ComPtr<T>& object, const char* what) const {
+    if (!object) throw host::AutomationError(host::E_POINTER, source, std::string("the host gave no ") + what);
     return object;
-  }
-
-  const frame::Kernel& Kernel() const { return Required(kernel, "kernel for a reference path"); }
-
-  void Report(const SourcePosition& at, std::string_view reason) const {
-    ReportDiagnostic(model, DiagnosticLine(at, reason), Source());
   }
 };
 
 enum class Side { Request, Reply };
 
-ComPtr<host::IItemReference> NewReference(const std::string& name, std::int32_t kind) {
-  auto ref = host::Create<host::IItemReference>(HostClass::ItemReference);
-  ref->SetNameAndKind(name, kind);
-  return ref;
-}
+using frame::NewItemReference;
 
 ComPtr<host::IDataItem> NewDataItem(std::int32_t type) {
   auto item = host::Create<host::IDataItem>(HostClass::DataItem);
   item->SetType(type);
   return item;
-}
-
-// The array registered under `name`, seen as an item array, the way a path starts.
-ComPtr<host::IItemArrayAttrs> PathBase(const Build& b, const std::string& name) {
-  auto array = b.Required(b.Kernel()->GetItemArray(NewReference(name, host::kItemArray)), "item array", name);
-  return b.Required(array->GetItem(), "generic item of the array", name)->AsItemArray();
 }
 
 // ---------------------------------------------------------------- one builder per kind of item
@@ -63,7 +43,7 @@ struct ItemBuilder {
 
   ComPtr<host::IDataItem> operator()(const VariableItem& v) const {
     auto item = NewDataItem(kReferenceItem);
-    item->SetReference(NewReference(v.name, host::kVariable));
+    item->SetReference(NewItemReference(v.name, host::kVariable));
     item->SetMask(v.mask);
     return item;
   }
@@ -81,49 +61,10 @@ struct ItemBuilder {
     return item;
   }
 
-  // A missing element leaves the member step nothing to resolve, so the
-  // "Nothing" line is written for the element and again for the member.
-  ComPtr<host::IDataItem> operator()(const MemberPathItem& p) const {
+  ComPtr<host::IDataItem> operator()(const PathItem& p) const {
     auto item = NewDataItem(kReferenceItem);
-    auto base = PathBase(b, std::string(kPrimaryVariableArray));
-    ComPtr<host::IDDItem> found = b.Kernel()->ResolveElement(base, host::Variant::Integer(kPrimaryVariableElement));
-    if (!found) {
-      b.Report(p.at, kEvaluatesToNothing);
-    } else {
-      // Element 1 must be a collection to hold members; anything else is a
-      // missing object, reported as this request's failure.
-      auto collection = b.Required(found->AsCollection(), "collection at element 1 of", "dynamic_variables");
-      found = b.Kernel()->ResolveMember(collection, host::Variant::String(p.member));
-    }
-    ComPtr<host::IItemReference> ref;
-    if (!found) {
-      b.Report(p.at, kEvaluatesToNothing);
-    } else {
-      ref = b.Required(found->GetReference(), "reference of the member", p.member);
-      if (ref->GetKind() != host::kVariable) {
-        b.Report(p.at, kMustEvaluateToVariable);
-        ref = nullptr;
-      }
-    }
-    item->SetReference(ref);
-    item->SetMask(0);
-    return item;
-  }
-
-  ComPtr<host::IDataItem> operator()(const ElementPathItem& p) const {
-    auto item = NewDataItem(kReferenceItem);
-    auto array = b.Required(b.Kernel()->GetItemArray(NewReference(p.array, host::kItemArray)), "item array", p.array);
-    auto generic = b.Required(array->GetItem(), "generic item of the array", p.array);
-    auto index =
-        b.Required(b.Kernel()->GetVariable(NewReference(p.index, host::kVariable)), "variable", p.index)->GetValue();
-    ComPtr<host::IDDItem> element = b.Kernel()->ResolveElement(generic->AsItemArray(), index);
-    ComPtr<host::IItemReference> ref;
-    if (element) {
-      ref = element->GetReference();
-    } else {
-      b.Report(p.at, kEvaluatesToNothing);
-    }
-    item->SetReference(ref);
+    const frame::Resolution found = frame::Resolve(b.Paths(), p.path, frame::kCommandItemKinds);
+    frame::SetPathReference(item, found, frame::OnFailure::EmptyReference);
     item->SetMask(0);
     return item;
   }

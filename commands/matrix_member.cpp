@@ -56,7 +56,7 @@ TransactionDef GroupTransaction(Direction direction, int k) {
   const std::string index = std::string(kIndexPrefix) + unit;
   const std::string array = std::string(kArrayPrefix) + unit;
   const ElementPathPositions at = PositionsOf(k, array);
-  auto element = [&](int line) { return Element(array, index, {kDeviceDescription, line, at.column}); };
+  auto element = [&](int line) { return Element(array, index, {kDeviceDescriptionFile, line, at.column}); };
 
   if (direction == Direction::Read)
     return {k, {Index(index)}, StatusThen({Index(index), Var(unit), element(at.read)})};

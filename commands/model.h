@@ -9,9 +9,14 @@
 #include <variant>
 #include <vector>
 
-#include "commands/diagnostic.h"
+#include "frame/paths.h"
 
 namespace commands {
+
+// The sources the diagnostic lines of the command paths name.
+using frame::kCommonPracticeLibrary;
+using frame::kDeviceDescriptionFile;
+using frame::kUniversalLibrary;
 
 // CommandOperation of the host.
 enum Operation : std::int32_t { kRead = 0, kWrite = 1, kCommand = 2 };
@@ -55,24 +60,19 @@ struct IndexItem {
   std::string name;
 };
 
-// A member of the collection at element 1 of dynamic_variables: the primary
-// variable's stream. Resolved anew on every computation, as the assignment may
-// have changed; the member must be a variable.
-struct MemberPathItem {
-  std::string member;
-  SourcePosition at;
+// An item reached through a path, resolved anew on every computation (the
+// assignment or the index may have changed). An element-member path must end
+// at a variable; an element path may end at any kind. A failed path leaves
+// the data item in its place with its reference set to none.
+struct PathItem {
+  frame::Path path;
 };
+
+// The primary variable's stream: element 1 of dynamic_variables.
 inline constexpr std::string_view kPrimaryVariableArray = "dynamic_variables";
 inline constexpr std::int16_t kPrimaryVariableElement = 1;
 
-// The element of `array` at the current value of `index`; any kind is accepted.
-struct ElementPathItem {
-  std::string array;
-  std::string index;
-  SourcePosition at;
-};
-
-using DataItemDef = std::variant<VariableItem, ConstantItem, IndexItem, MemberPathItem, ElementPathItem>;
+using DataItemDef = std::variant<VariableItem, ConstantItem, IndexItem, PathItem>;
 using DataItems = std::vector<DataItemDef>;
 
 struct TransactionDef {
@@ -94,9 +94,14 @@ struct CommandDef {
 inline DataItemDef Var(std::string name, std::int32_t mask = 0) { return VariableItem{std::move(name), mask}; }
 inline DataItemDef Const(std::int16_t value) { return ConstantItem{value}; }
 inline DataItemDef Index(std::string name) { return IndexItem{std::move(name)}; }
-inline DataItemDef PV(std::string member, SourcePosition at) { return MemberPathItem{std::move(member), at}; }
-inline DataItemDef Element(std::string array, std::string index, SourcePosition at) {
-  return ElementPathItem{std::move(array), std::move(index), at};
+// A member of the primary variable's stream: dynamic_variables[1].member.
+inline DataItemDef PV(std::string member, frame::SourcePosition at) {
+  return PathItem{frame::ElementMemberPath{std::string(kPrimaryVariableArray), frame::At(kPrimaryVariableElement),
+                                           std::move(member), at}};
+}
+// The element of `array` at the current value of `index`.
+inline DataItemDef Element(std::string array, std::string index, frame::SourcePosition at) {
+  return PathItem{frame::ElementPath{std::move(array), frame::AtValueOf(std::move(index)), at}};
 }
 
 // Every reply opens with the two status bytes of HART.

@@ -272,6 +272,9 @@ struct IDataItem : IDispatch {
   virtual void SetIndexFlag(bool value) = 0;
   virtual std::optional<std::int32_t> GetType() = 0;
   virtual ComPtr<IItemReference> GetReference() = 0;
+  // Host side: whether SetReference was called at all. A reference set to
+  // none (an empty reference) differs from one never set.
+  virtual bool IsReferenceSet() = 0;
   virtual std::optional<std::int32_t> GetMask() = 0;
   virtual Variant GetConstant() = 0;
   virtual bool GetInfoFlag() = 0;
@@ -348,6 +351,7 @@ struct IArrayElement : IDispatch {
   virtual std::int16_t GetIndex() = 0;
   virtual void SetReference(ComPtr<IItemReference> ref) = 0;
   virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual bool IsReferenceSet() = 0;  // host side, as for IDataItem
   virtual void SetDescription(const std::string& text) = 0;
   virtual void SetHelp(const std::string& text) = 0;
   virtual std::string GetDescription() = 0;
@@ -378,6 +382,7 @@ struct ICollectionMember : IDispatch {
   virtual std::string GetName() = 0;
   virtual void SetReference(ComPtr<IItemReference> ref) = 0;
   virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual bool IsReferenceSet() = 0;  // host side, as for IDataItem
   virtual void SetDescription(const std::string& text) = 0;
   virtual void SetHelp(const std::string& text) = 0;
   virtual std::string GetDescription() = 0;
@@ -429,24 +434,90 @@ struct IMethodBuiltins : IDispatch {
   virtual std::string GetMethodName() = 0;
 };
 
+// A menu entry: the item shown and the qualifiers 0 DISPLAY_VALUE and 1 READ_ONLY.
+struct IMenuItem : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(48);
+  virtual void SetReference(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual bool IsReferenceSet() = 0;  // host side, as for IDataItem
+  virtual void SetQualifier(std::int32_t index, bool value) = 0;  // 0..1
+  virtual bool GetQualifier(std::int32_t index) = 0;
+};
+
+// Positions of Add as for IItemReferenceList.
+struct IMenuItemList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(49);
+  virtual void Add(ComPtr<IMenuItem> item, std::int32_t before, std::int32_t after) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IMenuItem> GetAt(std::int32_t index) = 0;
+};
+
 struct IMenuAttrs : IItemObject {
   using Base = IItemObject;
   QRV_IID(43);
+  virtual void SetLabel(const std::string& text) = 0;
+  virtual std::optional<std::string> GetLabel() = 0;
+  virtual void SetItems(ComPtr<IMenuItemList> list) = 0;
+  virtual ComPtr<IMenuItemList> GetItems() = 0;
+};
+
+struct IEditDisplayItem : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(52);
+  virtual void SetReference(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetReference() = 0;
+  virtual bool IsReferenceSet() = 0;  // host side, as for IDataItem
+};
+
+// Positions of Add as for IItemReferenceList.
+struct IEditDisplayItemList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(53);
+  virtual void Add(ComPtr<IEditDisplayItem> item, std::int32_t before, std::int32_t after) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IEditDisplayItem> GetAt(std::int32_t index) = 0;
 };
 
 struct IEditDisplayAttrs : IItemObject {
   using Base = IItemObject;
   QRV_IID(44);
+  virtual void SetLabel(const std::string& text) = 0;
+  virtual std::optional<std::string> GetLabel() = 0;
+  virtual void SetPreEditActions(ComPtr<IItemReferenceList> list) = 0;
+  virtual ComPtr<IItemReferenceList> GetPreEditActions() = 0;
+  virtual void SetEditItems(ComPtr<IEditDisplayItemList> list) = 0;
+  virtual ComPtr<IEditDisplayItemList> GetEditItems() = 0;
+  virtual void SetDisplayItems(ComPtr<IEditDisplayItemList> list) = 0;
+  virtual ComPtr<IEditDisplayItemList> GetDisplayItems() = 0;
+};
+
+// One side of a unit or refresh relation: variable references in the order added.
+struct IRelationItemList : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(54);
+  virtual void Add(ComPtr<IItemReference> ref) = 0;  // appends
+  virtual std::int32_t GetCount() = 0;
+  virtual ComPtr<IItemReference> GetAt(std::int32_t index) = 0;
 };
 
 struct IRefreshRelationAttrs : IItemObject {
   using Base = IItemObject;
   QRV_IID(45);
+  virtual void SetRefreshList(ComPtr<IRelationItemList> list) = 0;
+  virtual ComPtr<IRelationItemList> GetRefreshList() = 0;
+  virtual void SetTriggerList(ComPtr<IRelationItemList> list) = 0;
+  virtual ComPtr<IRelationItemList> GetTriggerList() = 0;
 };
 
 struct IUnitRelationAttrs : IItemObject {
   using Base = IItemObject;
   QRV_IID(46);
+  virtual void SetUnitVariable(ComPtr<IItemReference> ref) = 0;
+  virtual ComPtr<IItemReference> GetUnitVariable() = 0;
+  virtual void SetDependentList(ComPtr<IRelationItemList> list) = 0;
+  virtual ComPtr<IRelationItemList> GetDependentList() = 0;
 };
 
 struct IWriteAsOneRelationAttrs : IItemObject {
@@ -577,6 +648,11 @@ enum class HostClass {
   ArrayElement,
   CollectionMemberList,
   CollectionMember,
+  RelationItemList,
+  MenuItemList,
+  MenuItem,
+  EditDisplayItemList,
+  EditDisplayItem,
   Collection,  // an empty automation collection
   MessageLog,  // the host's own
   // Item objects, created at registration.

@@ -368,13 +368,18 @@ class TypeDescriptor : public Object<ITypeDescriptor> {
 class DataItem : public Object<IDataItem> {
  public:
   void SetType(std::int32_t t) override { REC("IDataItem", "SetType", RecordArg(t)); type_ = t; }
-  void SetReference(ComPtr<IItemReference> r) override { REC("IDataItem", "SetReference", RecordArg(r)); ref_ = std::move(r); }
+  void SetReference(ComPtr<IItemReference> r) override {
+    REC("IDataItem", "SetReference", RecordArg(r));
+    ref_ = std::move(r);
+    ref_set_ = true;
+  }
   void SetMask(std::int32_t m) override { REC("IDataItem", "SetMask", RecordArg(m)); mask_ = m; }
   void SetConstant(const Variant& v) override { REC("IDataItem", "SetConstant", RecordArg(v)); constant_ = v; }
   void SetInfoFlag(bool v) override { REC("IDataItem", "SetInfoFlag", RecordArg(v)); info_ = v; }
   void SetIndexFlag(bool v) override { REC("IDataItem", "SetIndexFlag", RecordArg(v)); index_ = v; }
   std::optional<std::int32_t> GetType() override { return type_; }
   ComPtr<IItemReference> GetReference() override { return ref_; }
+  bool IsReferenceSet() override { return ref_set_; }
   std::optional<std::int32_t> GetMask() override { return mask_; }
   Variant GetConstant() override { return constant_; }
   bool GetInfoFlag() override { return info_; }
@@ -383,6 +388,7 @@ class DataItem : public Object<IDataItem> {
  private:
   std::optional<std::int32_t> type_, mask_;
   ComPtr<IItemReference> ref_;
+  bool ref_set_ = false;
   Variant constant_;
   bool info_ = false, index_ = false;
 };
@@ -461,8 +467,13 @@ class ArrayElement : public Object<IArrayElement> {
     REC("IArrayElement", "GetIndex");
     return static_cast<std::int16_t>(index_);
   }
-  void SetReference(ComPtr<IItemReference> r) override { REC("IArrayElement", "SetReference", RecordArg(r)); ref_ = std::move(r); }
+  void SetReference(ComPtr<IItemReference> r) override {
+    REC("IArrayElement", "SetReference", RecordArg(r));
+    ref_ = std::move(r);
+    ref_set_ = true;
+  }
   ComPtr<IItemReference> GetReference() override { return ref_; }
+  bool IsReferenceSet() override { return ref_set_; }
   void SetDescription(const std::string& t) override { REC("IArrayElement", "SetDescription", RecordArg(t)); description_ = t; }
   void SetHelp(const std::string& t) override { REC("IArrayElement", "SetHelp", RecordArg(t)); help_ = t; }
   std::string GetDescription() override { return description_; }
@@ -472,6 +483,7 @@ class ArrayElement : public Object<IArrayElement> {
  private:
   std::int32_t index_ = 0;
   ComPtr<IItemReference> ref_;
+  bool ref_set_ = false;
   std::string description_, help_;
 };
 
@@ -495,8 +507,13 @@ class CollectionMember : public Object<ICollectionMember> {
  public:
   void SetName(const std::string& n) override { REC("ICollectionMember", "SetName", RecordArg(n)); name_ = n; }
   std::string GetName() override { return name_; }
-  void SetReference(ComPtr<IItemReference> r) override { REC("ICollectionMember", "SetReference", RecordArg(r)); ref_ = std::move(r); }
+  void SetReference(ComPtr<IItemReference> r) override {
+    REC("ICollectionMember", "SetReference", RecordArg(r));
+    ref_ = std::move(r);
+    ref_set_ = true;
+  }
   ComPtr<IItemReference> GetReference() override { return ref_; }
+  bool IsReferenceSet() override { return ref_set_; }
   void SetDescription(const std::string& t) override { REC("ICollectionMember", "SetDescription", RecordArg(t)); description_ = t; }
   void SetHelp(const std::string& t) override { REC("ICollectionMember", "SetHelp", RecordArg(t)); help_ = t; }
   std::string GetDescription() override { return description_; }
@@ -505,6 +522,7 @@ class CollectionMember : public Object<ICollectionMember> {
  private:
   std::string name_;
   ComPtr<IItemReference> ref_;
+  bool ref_set_ = false;
   std::string description_, help_;
 };
 
@@ -514,6 +532,82 @@ class CollectionMemberList : public SimpleList<ICollectionMemberList, ICollectio
   void Add(ComPtr<ICollectionMember> m) override {
     REC("ICollectionMemberList", "Add", RecordObjectArg(m.Get()));
     Append(std::move(m));
+  }
+};
+
+// ---------------------------------------------------------------- menus, edit displays, relations
+
+// An ordered list whose Add takes the positions of the component library.
+template <class Iface, class Item>
+class PositionalList : public Object<Iface> {
+ public:
+  explicit PositionalList(const char* iface) : iface_(iface) {}
+  void Add(ComPtr<Item> item, std::int32_t before, std::int32_t after) override {
+    RecordCall(iface_, "Add", {RecordObjectArg(item.Get()), RecordArg(before), RecordArg(after)});
+    if (!item) Fail(iface_, E_POINTER, "Add without an entry");
+    InsertAt(iface_, items_, std::move(item), before, after);
+  }
+  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  ComPtr<Item> GetAt(std::int32_t index) override {
+    CheckIndex(iface_, index, GetCount());
+    return items_[index];
+  }
+
+ private:
+  const char* iface_;
+  std::vector<ComPtr<Item>> items_;
+};
+
+// The reference of an entry in three states: naming an item, set to none, never set.
+template <class Iface>
+class ReferenceHolder : public Object<Iface> {
+ public:
+  explicit ReferenceHolder(const char* iface) : iface_(iface) {}
+  void SetReference(ComPtr<IItemReference> r) override {
+    RecordCall(iface_, "SetReference", {RecordArg(r)});
+    ref_ = std::move(r);
+    ref_set_ = true;
+  }
+  ComPtr<IItemReference> GetReference() override { return ref_; }
+  bool IsReferenceSet() override { return ref_set_; }
+
+ protected:
+  const char* iface_;
+
+ private:
+  ComPtr<IItemReference> ref_;
+  bool ref_set_ = false;
+};
+
+class MenuItem : public ReferenceHolder<IMenuItem> {
+ public:
+  MenuItem() : ReferenceHolder("IMenuItem") {}
+  void SetQualifier(std::int32_t index, bool value) override {
+    REC("IMenuItem", "SetQualifier", RecordArg(index), RecordArg(value));
+    CheckIndex("MenuItem", index, 2);
+    qualifiers_[index] = value;
+  }
+  bool GetQualifier(std::int32_t index) override {
+    CheckIndex("MenuItem", index, 2);
+    return qualifiers_[index];
+  }
+
+ private:
+  bool qualifiers_[2] = {};  // both off in a new item
+};
+
+class EditDisplayItem : public ReferenceHolder<IEditDisplayItem> {
+ public:
+  EditDisplayItem() : ReferenceHolder("IEditDisplayItem") {}
+};
+
+class RelationItemList : public SimpleList<IRelationItemList, IItemReference> {
+ public:
+  RelationItemList() : SimpleList("RelationItemList") {}
+  void Add(ComPtr<IItemReference> ref) override {
+    REC("IRelationItemList", "Add", RecordArg(ref));
+    if (!ref) Fail("RelationItemList", E_POINTER, "Add without a reference");
+    Append(std::move(ref));
   }
 };
 
@@ -674,10 +768,81 @@ class MethodAttrs : public ItemObject<IMethodAttrs, kMethod> {
   ComPtr<IMethodClassFlags> class_;
 };
 
-template <class Iface, std::int32_t Kind>
-class PlainItem : public ItemObject<Iface, Kind> {
+class MenuAttrs : public ItemObject<IMenuAttrs, kMenu> {
  public:
-  explicit PlainItem(const char* iface) : ItemObject<Iface, Kind>(iface) {}
+  MenuAttrs() : ItemObject("IMenuAttrs") {}
+  void SetLabel(const std::string& t) override { REC("IMenuAttrs", "SetLabel", RecordArg(t)); label_ = t; }
+  std::optional<std::string> GetLabel() override { return label_; }
+  void SetItems(ComPtr<IMenuItemList> l) override { REC("IMenuAttrs", "SetItems", RecordObjectArg(l.Get())); items_ = std::move(l); }
+  ComPtr<IMenuItemList> GetItems() override { REC("IMenuAttrs", "GetItems"); return items_; }
+
+ private:
+  std::optional<std::string> label_;
+  ComPtr<IMenuItemList> items_;
+};
+
+class EditDisplayAttrs : public ItemObject<IEditDisplayAttrs, kEditDisplay> {
+ public:
+  EditDisplayAttrs() : ItemObject("IEditDisplayAttrs") {}
+  void SetLabel(const std::string& t) override { REC("IEditDisplayAttrs", "SetLabel", RecordArg(t)); label_ = t; }
+  std::optional<std::string> GetLabel() override { return label_; }
+  void SetPreEditActions(ComPtr<IItemReferenceList> l) override {
+    REC("IEditDisplayAttrs", "SetPreEditActions", RecordObjectArg(l.Get()));
+    pre_edit_ = std::move(l);
+  }
+  ComPtr<IItemReferenceList> GetPreEditActions() override { return pre_edit_; }
+  void SetEditItems(ComPtr<IEditDisplayItemList> l) override {
+    REC("IEditDisplayAttrs", "SetEditItems", RecordObjectArg(l.Get()));
+    edit_ = std::move(l);
+  }
+  ComPtr<IEditDisplayItemList> GetEditItems() override { REC("IEditDisplayAttrs", "GetEditItems"); return edit_; }
+  void SetDisplayItems(ComPtr<IEditDisplayItemList> l) override {
+    REC("IEditDisplayAttrs", "SetDisplayItems", RecordObjectArg(l.Get()));
+    display_ = std::move(l);
+  }
+  ComPtr<IEditDisplayItemList> GetDisplayItems() override { REC("IEditDisplayAttrs", "GetDisplayItems"); return display_; }
+
+ private:
+  std::optional<std::string> label_;
+  ComPtr<IItemReferenceList> pre_edit_;
+  ComPtr<IEditDisplayItemList> edit_, display_;
+};
+
+class RefreshRelationAttrs : public ItemObject<IRefreshRelationAttrs, kRefreshRelation> {
+ public:
+  RefreshRelationAttrs() : ItemObject("IRefreshRelationAttrs") {}
+  void SetRefreshList(ComPtr<IRelationItemList> l) override {
+    REC("IRefreshRelationAttrs", "SetRefreshList", RecordObjectArg(l.Get()));
+    refresh_ = std::move(l);
+  }
+  ComPtr<IRelationItemList> GetRefreshList() override { REC("IRefreshRelationAttrs", "GetRefreshList"); return refresh_; }
+  void SetTriggerList(ComPtr<IRelationItemList> l) override {
+    REC("IRefreshRelationAttrs", "SetTriggerList", RecordObjectArg(l.Get()));
+    triggers_ = std::move(l);
+  }
+  ComPtr<IRelationItemList> GetTriggerList() override { REC("IRefreshRelationAttrs", "GetTriggerList"); return triggers_; }
+
+ private:
+  ComPtr<IRelationItemList> refresh_, triggers_;
+};
+
+class UnitRelationAttrs : public ItemObject<IUnitRelationAttrs, kUnitRelation> {
+ public:
+  UnitRelationAttrs() : ItemObject("IUnitRelationAttrs") {}
+  void SetUnitVariable(ComPtr<IItemReference> r) override {
+    REC("IUnitRelationAttrs", "SetUnitVariable", RecordArg(r));
+    unit_ = std::move(r);
+  }
+  ComPtr<IItemReference> GetUnitVariable() override { return unit_; }
+  void SetDependentList(ComPtr<IRelationItemList> l) override {
+    REC("IUnitRelationAttrs", "SetDependentList", RecordObjectArg(l.Get()));
+    dependents_ = std::move(l);
+  }
+  ComPtr<IRelationItemList> GetDependentList() override { REC("IUnitRelationAttrs", "GetDependentList"); return dependents_; }
+
+ private:
+  ComPtr<IItemReference> unit_;
+  ComPtr<IRelationItemList> dependents_;
 };
 
 }  // namespace
@@ -702,6 +867,11 @@ const char* HostClassName(HostClass c) {
     case HostClass::ArrayElement: return "ArrayElement";
     case HostClass::CollectionMemberList: return "CollectionMemberList";
     case HostClass::CollectionMember: return "CollectionMember";
+    case HostClass::RelationItemList: return "RelationItemList";
+    case HostClass::MenuItemList: return "MenuItemList";
+    case HostClass::MenuItem: return "MenuItem";
+    case HostClass::EditDisplayItemList: return "EditDisplayItemList";
+    case HostClass::EditDisplayItem: return "EditDisplayItem";
     case HostClass::Collection: return "Collection";
     case HostClass::MessageLog: return "MessageLog";
     case HostClass::VariableAttrs: return "VariableAttrs";
@@ -739,15 +909,21 @@ ComPtr<IUnknown> CreateHostObject(HostClass c) {
     case HostClass::ArrayElement: return unknown(Make<ArrayElement>());
     case HostClass::CollectionMemberList: return unknown(Make<CollectionMemberList>());
     case HostClass::CollectionMember: return unknown(Make<CollectionMember>());
+    case HostClass::RelationItemList: return unknown(Make<RelationItemList>());
+    case HostClass::MenuItemList: return unknown(Make<PositionalList<IMenuItemList, IMenuItem>>("IMenuItemList"));
+    case HostClass::MenuItem: return unknown(Make<MenuItem>());
+    case HostClass::EditDisplayItemList:
+      return unknown(Make<PositionalList<IEditDisplayItemList, IEditDisplayItem>>("IEditDisplayItemList"));
+    case HostClass::EditDisplayItem: return unknown(Make<EditDisplayItem>());
     case HostClass::Collection: return unknown(Make<EmptyCollection>());
     case HostClass::MessageLog: return unknown(Make<MessageLog>());
     case HostClass::VariableAttrs: return unknown(Make<VariableAttrs>());
     case HostClass::CommandAttrs: return unknown(Make<CommandAttrs>());
-    case HostClass::MenuAttrs: return unknown(Make<PlainItem<IMenuAttrs, kMenu>>("IMenuAttrs"));
-    case HostClass::EditDisplayAttrs: return unknown(Make<PlainItem<IEditDisplayAttrs, kEditDisplay>>("IEditDisplayAttrs"));
+    case HostClass::MenuAttrs: return unknown(Make<MenuAttrs>());
+    case HostClass::EditDisplayAttrs: return unknown(Make<EditDisplayAttrs>());
     case HostClass::MethodAttrs: return unknown(Make<MethodAttrs>());
-    case HostClass::RefreshRelationAttrs: return unknown(Make<PlainItem<IRefreshRelationAttrs, kRefreshRelation>>("IRefreshRelationAttrs"));
-    case HostClass::UnitRelationAttrs: return unknown(Make<PlainItem<IUnitRelationAttrs, kUnitRelation>>("IUnitRelationAttrs"));
+    case HostClass::RefreshRelationAttrs: return unknown(Make<RefreshRelationAttrs>());
+    case HostClass::UnitRelationAttrs: return unknown(Make<UnitRelationAttrs>());
     case HostClass::ItemArrayAttrs: return unknown(Make<ItemArrayAttrs>());
     case HostClass::CollectionAttrs: return unknown(Make<CollectionAttrs>());
   }

@@ -78,6 +78,9 @@ class HostComponentModel : public Object<IComponentModel> {
   ComPtr<IMessageLog> log_;
 };
 
+}  // namespace
+
+// The kernel: lookups in the registry, and computations through the data model.
 class HostKernel : public Object<IKernel> {
  public:
   explicit HostKernel(ComPtr<IItemRegistry> registry) : registry_(std::move(registry)) {}
@@ -105,14 +108,18 @@ class HostKernel : public Object<IKernel> {
     return Lookup(ref, kMethod, "method").As<IMethodAttrs>();
   }
 
+  // The element as the array stands now: with a data model attached the host
+  // computes the array afresh first, inside the request that resolves the path.
   ComPtr<IDDItem> ResolveElement(ComPtr<IItemArrayAttrs> array, const Variant& index) override {
     RecordCall("IKernel", "ResolveElement", {RecordObjectArg(array.Get()), RecordArg(index)});
     if (!array) Fail("Kernel", E_POINTER, "ResolveElement without an item array");
     QuietHost quiet;
+    array = Recompute(array);
     auto elements = array->GetElements();
     if (!elements) return {};
     for (std::int32_t i = 0; i < elements->GetCount(); ++i) {
       auto element = elements->GetAt(i);
+      // An element that designates nothing resolves to nothing.
       if (Matches(index, element->GetIndex())) return registry_->GetItem(element->GetReference());
     }
     return {};
@@ -121,8 +128,9 @@ class HostKernel : public Object<IKernel> {
   ComPtr<IDDItem> ResolveMember(ComPtr<ICollectionAttrs> collection, const Variant& member) override {
     RecordCall("IKernel", "ResolveMember", {RecordObjectArg(collection.Get()), RecordArg(member)});
     if (!collection) Fail("Kernel", E_POINTER, "ResolveMember without a collection");
-    if (member.Type() != VarType::String) return {};
     QuietHost quiet;
+    collection = Recompute(collection);
+    if (member.Type() != VarType::String) return {};
     auto members = collection->GetMembers();
     if (!members) return {};
     for (std::int32_t i = 0; i < members->GetCount(); ++i) {
@@ -136,8 +144,11 @@ class HostKernel : public Object<IKernel> {
     data_model_ = std::move(model);
     component_model_ = cm.Get();
     computed_.clear();
+    fresh_.clear();
   }
-  void MarkComputed(const std::string& name) { computed_.insert(name); }
+  void MarkComputed(const std::string& name, std::int32_t kind) { computed_.insert({name, kind}); }
+  // A new request of the host: what a first lookup computed before is no longer current.
+  void StartRequest() { fresh_.clear(); }
 
  private:
   static bool Matches(const Variant& index, std::int64_t elementIndex) {
@@ -167,29 +178,61 @@ class HostKernel : public Object<IKernel> {
   template <class Attrs>
   void ComputeOnFirstLookup(const ComPtr<IItemReference>& ref, ComPtr<Attrs> obj) {
     if (!data_model_ || !obj) return;
-    auto [name, kind] = Key(ref);
-    if (!computed_.insert(name).second) return;
+    if (computed_.count(Key(ref))) return;
     QuietHost quiet;
-    std::string n = name;
+    Compute(obj);
+    fresh_.insert(Key(ref));
+  }
+
+  // Computes an array or collection anew and hands back what the data model
+  // returned. An item whose computation is under way (a path into itself)
+  // is left as it stands: computing it again would never end.
+  template <class Attrs>
+  ComPtr<Attrs> Recompute(ComPtr<Attrs> obj) {
+    if (!data_model_) return obj;
+    auto id = obj->GetID();
+    if (!id || in_progress_.count(Key(id))) return obj;
+    // Computed by the lookup that started this very path: once is enough.
+    if (fresh_.erase(Key(id))) return obj;
+    auto result = Compute(obj);
+    return result ? result : obj;
+  }
+
+  template <class Attrs>
+  ComPtr<Attrs> Compute(ComPtr<Attrs> obj) {
+    auto id = obj->GetID();
+    if (!id) return obj;
+    const auto key = Key(id);
+    computed_.insert(key);
+    in_progress_.insert(key);
+    struct Done {
+      std::set<std::pair<std::string, std::int32_t>>& set;
+      std::pair<std::string, std::int32_t> key;
+      ~Done() { set.erase(key); }
+    } done{in_progress_, key};
+    std::string n = key.first;
     const ComPtr<IKernel> kernel(this);
     const ComPtr<IComponentModel> model(component_model_);
     if constexpr (std::is_same_v<Attrs, IVariableAttrs>) {
       obj->GetTypeDescriptor()->ClearEntries();
-      data_model_->ComputeVarAttrs(kernel, model, n, obj);
+      return data_model_->ComputeVarAttrs(kernel, model, n, obj);
     } else if constexpr (std::is_same_v<Attrs, IItemArrayAttrs>) {
-      data_model_->ComputeArrayAttrs(kernel, model, n, obj);
+      return data_model_->ComputeArrayAttrs(kernel, model, n, obj);
     } else {
-      data_model_->ComputeCollectionAttrs(kernel, model, n, obj);
+      return data_model_->ComputeCollectionAttrs(kernel, model, n, obj);
     }
   }
 
   ComPtr<IItemRegistry> registry_;
   ComPtr<IDDDataModel> data_model_;
   IComponentModel* component_model_ = nullptr;  // the host owns it; no cycle
-  std::set<std::string> computed_;
+  std::set<std::pair<std::string, std::int32_t>> computed_;     // computed at least once
+  std::set<std::pair<std::string, std::int32_t>> in_progress_;  // being computed now
+  // Computed on a first lookup during the running request, not yet resolved through.
+  std::set<std::pair<std::string, std::int32_t>> fresh_;
 };
 
-}  // namespace
+HostKernel* ReferenceHost::Kernel_() const { return static_cast<HostKernel*>(kernel_.Get()); }
 
 ComPtr<IItemReference> NewReference(const std::string& name, std::int32_t kind) {
   auto ref = Create<IItemReference>(HostClass::ItemReference);
@@ -279,29 +322,33 @@ ComPtr<IVariableAttrs> ReferenceHost::FreshVariable(const std::string& name) {
     QuietHost quiet;
     obj->GetTypeDescriptor()->ClearEntries();
   }
-  static_cast<HostKernel*>(kernel_.Get())->MarkComputed(name);
+  Kernel_()->MarkComputed(name, kVariable);
   return obj;
 }
 
 ComPtr<IVariableAttrs> ReferenceHost::ComputeVarAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IVariableAttrs> ReferenceHost::ComputeVarType(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = FreshVariable(name);
   std::string n = name;
   return model.ComputeVarType(kernel_, model_, n, obj);
 }
 
 bool ReferenceHost::ComputeVarValidity(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Variable(name);
   std::string n = name;
   return model.ComputeVarValidity(kernel_, model_, n, obj) != VARIANT_FALSE;
 }
 
 ComPtr<ICommandAttrs> ReferenceHost::ComputeCmdAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<ICommandAttrs>(name, kCommand);
   {
     QuietHost quiet;
@@ -312,24 +359,58 @@ ComPtr<ICommandAttrs> ReferenceHost::ComputeCmdAttrs(IDDDataModel& model, const 
 }
 
 ComPtr<IItemArrayAttrs> ReferenceHost::ComputeArrayAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IItemArrayAttrs>(name, kItemArray);
+  Kernel_()->MarkComputed(name, kItemArray);
   std::string n = name;
   return model.ComputeArrayAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<ICollectionAttrs> ReferenceHost::ComputeCollectionAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<ICollectionAttrs>(name, kCollection);
+  Kernel_()->MarkComputed(name, kCollection);
   std::string n = name;
   return model.ComputeCollectionAttrs(kernel_, model_, n, obj);
 }
 
 ComPtr<IMethodAttrs> ReferenceHost::ComputeMethodAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IMethodAttrs>(name, kMethod);
   std::string n = name;
   return model.ComputeMethodAttrs(kernel_, model_, n, obj);
 }
 
+ComPtr<IMenuAttrs> ReferenceHost::ComputeMenuAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
+  auto obj = Registered<IMenuAttrs>(name, kMenu);
+  std::string n = name;
+  return model.ComputeMenuAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<IEditDisplayAttrs> ReferenceHost::ComputeEditDisplayAttrs(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
+  auto obj = Registered<IEditDisplayAttrs>(name, kEditDisplay);
+  std::string n = name;
+  return model.ComputeEditDisplayAttrs(kernel_, model_, n, obj);
+}
+
+ComPtr<IRefreshRelationAttrs> ReferenceHost::ComputeRefreshSpecifier(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
+  auto obj = Registered<IRefreshRelationAttrs>(name, kRefreshRelation);
+  std::string n = name;
+  return model.ComputeRefreshSpecifier(kernel_, model_, n, obj);
+}
+
+ComPtr<IUnitRelationAttrs> ReferenceHost::ComputeUnitSpecifier(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
+  auto obj = Registered<IUnitRelationAttrs>(name, kUnitRelation);
+  std::string n = name;
+  return model.ComputeUnitSpecifier(kernel_, model_, n, obj);
+}
+
 bool ReferenceHost::ComputeMethodValidity(IDDDataModel& model, const std::string& name) {
+  Kernel_()->StartRequest();
   auto obj = Registered<IMethodAttrs>(name, kMethod);
   std::string n = name;
   return model.ComputeMethodValidity(kernel_, model_, n, obj) != VARIANT_FALSE;

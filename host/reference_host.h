@@ -10,6 +10,8 @@
 
 namespace host {
 
+class HostKernel;
+
 class ReferenceHost {
  public:
   ReferenceHost();
@@ -28,8 +30,10 @@ class ReferenceHost {
   void RegisterAll(IDDDataModel& model);
 
   // The data model the host computes attributes with. With it attached, the
-  // kernel computes a variable's attributes before its entries are first read
-  // by another item (a copied entry text needs the source's entries).
+  // kernel computes a variable, array or collection before it first hands it
+  // out (a copied entry text needs the source's entries), and computes an
+  // array or collection afresh, inside the running request, whenever a path
+  // through it is resolved.
   void AttachDataModel(ComPtr<IDDDataModel> model);
 
   // Lookups of registered items (last registration of the name wins); empty when absent.
@@ -51,11 +55,16 @@ class ReferenceHost {
   ComPtr<ICollectionAttrs> ComputeCollectionAttrs(IDDDataModel& model, const std::string& name);
   ComPtr<IMethodAttrs> ComputeMethodAttrs(IDDDataModel& model, const std::string& name);
   bool ComputeMethodValidity(IDDDataModel& model, const std::string& name);
+  ComPtr<IMenuAttrs> ComputeMenuAttrs(IDDDataModel& model, const std::string& name);
+  ComPtr<IEditDisplayAttrs> ComputeEditDisplayAttrs(IDDDataModel& model, const std::string& name);
+  ComPtr<IRefreshRelationAttrs> ComputeRefreshSpecifier(IDDDataModel& model, const std::string& name);
+  ComPtr<IUnitRelationAttrs> ComputeUnitSpecifier(IDDDataModel& model, const std::string& name);
 
  private:
   template <class I>
   ComPtr<I> Registered(const std::string& name, std::int32_t kind) const;
   ComPtr<IVariableAttrs> FreshVariable(const std::string& name);
+  HostKernel* Kernel_() const;
 
   ComPtr<IKernel> kernel_;
   ComPtr<IComponentModel> model_;

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "commands/diagnostic.h"
+#include "frame/diagnostic.h"
 #include "host/recorder.h"
 #include "host/reference_host.h"
 
 namespace {
 
-using namespace commands;
+using namespace frame;
 
 TEST(CommandDiagnosticLine, ComposesPathPositionAndReasonWithFixedWidths) {
   struct Case {
@@ -26,14 +26,14 @@ TEST(CommandDiagnosticLine, ComposesPathPositionAndReasonWithFixedWidths) {
        R"(00\\02\\0501\\UNIV5.DDL: 694, 94: reference must evaluate to variable)"},
       {kCommonPracticeLibrary, 1215, 48, kMustEvaluateToVariable,
        R"(00\\03\\0701\\COMMON7.DDL:1215, 48: reference must evaluate to variable)"},
-      {kDeviceDescription, 1126, 46, kEvaluatesToNothing,
+      {kDeviceDescriptionFile, 1126, 46, kEvaluatesToNothing,
        R"(C9\\B3\\0201\\57_2_1.ddl:1126, 46: reference evaluates to Nothing)"},
-      {kDeviceSdk, 49, 32, kEvaluatesToNothing, R"(C9\\B3\\0201\\57_2_1.SDK:  49, 32: reference evaluates to Nothing)"},
+      {kDeviceSdkFile, 49, 32, kEvaluatesToNothing, R"(C9\\B3\\0201\\57_2_1.SDK:  49, 32: reference evaluates to Nothing)"},
       // A five-digit line takes five places and leaves no blank.
-      {kDeviceDescription, 10972, 5, kEvaluatesToNothing,
+      {kDeviceDescriptionFile, 10972, 5, kEvaluatesToNothing,
        R"(C9\\B3\\0201\\57_2_1.ddl:10972,  5: reference evaluates to Nothing)"},
       // The menu reason keeps its trailing blank.
-      {kDeviceDescription, 130, 48, kMustEvaluateToMenuEntry,
+      {kDeviceDescriptionFile, 130, 48, kMustEvaluateToMenuEntry,
        R"(C9\\B3\\0201\\57_2_1.ddl: 130, 48: reference must evaluate to variables, menus, edit displays, or methods )"},
   };
   for (const auto& c : cases) EXPECT_EQ(DiagnosticLine(c.file, c.line, c.column, c.reason), c.expected);
@@ -42,7 +42,7 @@ TEST(CommandDiagnosticLine, ComposesPathPositionAndReasonWithFixedWidths) {
 }
 
 TEST(CommandDiagnosticLine, PathsHoldTwoBackslashesBetweenPartsAndNeverOne) {
-  for (auto path : {kUniversalLibrary, kCommonPracticeLibrary, kDeviceDescription, kDeviceSdk}) {
+  for (auto path : {kUniversalLibrary, kCommonPracticeLibrary, kDeviceDescriptionFile, kDeviceSdkFile}) {
     EXPECT_EQ(std::count(path.begin(), path.end(), '\\'), 6) << path;
     for (std::size_t i = 0; i < path.size(); ++i) {
       if (path[i] != '\\') continue;

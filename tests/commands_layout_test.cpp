@@ -196,9 +196,14 @@ TEST_F(CommandLayout, EveryNamedItemIsARegisteredItemOfItsKind) {
           };
           if (auto* v = std::get_if<commands::VariableItem>(&item)) registered(v->name, host::kVariable);
           if (auto* v = std::get_if<commands::IndexItem>(&item)) registered(v->name, host::kVariable);
-          if (auto* e = std::get_if<commands::ElementPathItem>(&item)) {
+          const auto* p = std::get_if<commands::PathItem>(&item);
+          if (const auto* e = p ? std::get_if<frame::ElementPath>(&p->path) : nullptr) {
             registered(e->array, host::kItemArray);
-            registered(e->index, host::kVariable);
+            registered(e->index.variable, host::kVariable);
+          }
+          if (const auto* e = p ? std::get_if<frame::ElementMemberPath>(&p->path) : nullptr) {
+            registered(e->array, host::kItemArray);
+            EXPECT_TRUE(e->index.variable.empty()) << def->name;
           }
         }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -96,6 +97,66 @@ TEST_F(HostCli, ItemsListsEveryRegisteredItem) {
   auto commands = Json::parse(Ddhost("items --kind command").out);
   EXPECT_FALSE(commands.empty());
   for (const auto& item : commands) EXPECT_EQ(item.at("kind"), "command");
+}
+
+// Several objects printed one after another.
+std::vector<Json> Objects(const std::string& out) {
+  std::vector<Json> all;
+  std::istringstream in(out);
+  while ((in >> std::ws).peek() != EOF) {
+    Json j;
+    in >> j;
+    all.push_back(j);
+  }
+  return all;
+}
+
+std::set<std::string> Keys(const Json& j) {
+  std::set<std::string> keys;
+  for (const auto& [key, value] : j.items()) keys.insert(key);
+  return keys;
+}
+
+TEST_F(HostCli, ShowPrintsEveryKindWithItsFixedKeys) {
+  struct Case {
+    const char* name;
+    std::set<std::string> keys;
+  };
+  const Case cases[] = {
+      {"dynamic_variables", {"name", "kind", "help", "elements", "log"}},
+      {"off_stream", {"name", "kind", "label", "members", "log"}},
+      {"hot_key", {"name", "kind", "label", "items", "log"}},
+      {"sensdatach1_display", {"name", "kind", "label", "pre_edit", "edit_items", "display_items", "log"}},
+      {"header_status_update", {"name", "kind", "valid", "label", "help", "class", "log"}},
+      {"unitvolflow_unitrelation", {"name", "kind", "unit_variable", "dependents", "log"}},
+      {"unitvolflowdisplay_refresh1", {"name", "kind", "triggers", "refresh", "log"}},
+  };
+  std::string names;
+  for (const auto& c : cases) names += std::string(" ") + c.name;
+  auto o = Ddhost("--log show" + names);
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  auto all = Objects(o.out);
+  ASSERT_EQ(all.size(), std::size(cases));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(all[i].at("name"), cases[i].name);
+    EXPECT_EQ(Keys(all[i]), cases[i].keys);
+  }
+}
+
+TEST_F(HostCli, ShowPrintsADataItemWhosePathFailedWithAnEmptyReferenceAndItsLines) {
+  auto o = Ddhost("--log show read_pv_current_and_percent_range");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  auto j = Json::parse(o.out);
+  const auto& reply = j.at("transactions").at(0).at("reply");
+  EXPECT_EQ(reply.at(0).at("ref"), "response_code");
+  EXPECT_EQ(reply.at(0).at("ref_kind"), 0);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(reply.at(i).at("ref"), "");
+    EXPECT_TRUE(reply.at(i).at("ref_kind").is_null());
+  }
+  EXPECT_EQ(j.at("log").size(), 4u);
+  EXPECT_EQ(j.at("log").at(0), R"(00\\02\\0501\\UNIV5.DDL: 694,131: reference evaluates to Nothing)");
 }
 
 TEST_F(HostCli, UnknownItemExitsTwoNamingIt) {

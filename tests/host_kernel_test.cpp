@@ -10,6 +10,7 @@
 
 #include "host/hartcomps.h"
 #include "host/reference_host.h"
+#include "tests/test_model.h"
 
 namespace {
 
@@ -238,6 +239,67 @@ TEST_F(HostResolve, NoMemberYieldsNoItemWhateverTheMemberSubtype) {
   }
   auto bare = RegisterItem<ICollectionAttrs>(h_, HostClass::CollectionAttrs, "bare", kCollection);
   EXPECT_FALSE(h_.Kernel()->ResolveMember(bare, Variant::String("first")));
+}
+
+TEST_F(HostResolve, ElementWithoutAReferenceYieldsNoItem) {
+  auto elements = Create<IArrayElementList>(HostClass::ArrayElementList);
+  auto bare = Create<IArrayElement>(HostClass::ArrayElement);
+  bare->SetIndex(7);
+  elements->Add(bare, 0, 0);
+  auto emptied = Element(8, "one");
+  emptied->SetReference(nullptr);
+  elements->Add(emptied, 0, 0);
+  array_->SetElements(elements);
+  EXPECT_FALSE(h_.Kernel()->ResolveElement(array_, Variant::Long(7)));
+  EXPECT_FALSE(h_.Kernel()->ResolveElement(array_, Variant::Long(8)));
+}
+
+// With a data model attached the host computes the array or collection
+// afresh inside the resolution, so a path sees what it holds right now.
+TEST_F(HostResolve, ResolutionComputesTheArrayOrCollectionAfreshFirst) {
+  auto model = Make<qrvtest::DefinedModel>();
+  int turn = 0;
+  model->arrays["values"] = [&](const Kernel_t&, const ComponentModel_t&, ComPtr<IItemArrayAttrs>& o) {
+    auto list = Create<IArrayElementList>(HostClass::ArrayElementList);
+    list->Add(Element(1, turn % 2 ? "two" : "one"), 0, 0);
+    o->SetElements(list);
+    return o;
+  };
+  model->collections["group"] = [&](const Kernel_t&, const ComponentModel_t&, ComPtr<ICollectionAttrs>& o) {
+    auto list = Create<ICollectionMemberList>(HostClass::CollectionMemberList);
+    list->Add(Member("first", turn % 2 ? "two" : "one"));
+    o->SetMembers(list);
+    return o;
+  };
+  h_.AttachDataModel(model);
+  for (turn = 0; turn < 4; ++turn) {
+    SCOPED_TRACE(turn);
+    const auto& expected = turn % 2 ? two_ : one_;
+    EXPECT_TRUE(SameObject(h_.Kernel()->ResolveElement(array_, Variant::Integer(1)), expected));
+    EXPECT_TRUE(SameObject(h_.Kernel()->ResolveMember(collection_, Variant::String("first")), expected));
+    EXPECT_FALSE(h_.Kernel()->ResolveElement(array_, Variant::Integer(2)));  // the earlier content is gone
+  }
+  EXPECT_EQ(model->Requests("array:values"), 8u);
+  EXPECT_EQ(model->Requests("collection:group"), 4u);
+  h_.AttachDataModel({});
+}
+
+// An array whose own computation resolves a path into itself sees itself as
+// it stands instead of being computed without end.
+TEST_F(HostResolve, AnArrayResolvingIntoItselfIsNotComputedAgain) {
+  auto model = Make<qrvtest::DefinedModel>();
+  model->arrays["values"] = [](const Kernel_t& k, const ComponentModel_t&, ComPtr<IItemArrayAttrs>& o) {
+    auto found = k->ResolveElement(o, Variant::Integer(2));
+    auto list = Create<IArrayElementList>(HostClass::ArrayElementList);
+    list->Add(Element(1, found ? "two" : "one"), 0, 0);
+    o->SetElements(list);
+    return o;
+  };
+  h_.AttachDataModel(model);
+  EXPECT_TRUE(SameObject(h_.Kernel()->ResolveElement(array_, Variant::Integer(1)), two_));  // held list had 2
+  EXPECT_EQ(model->Requests("array:values"), 1u);
+  EXPECT_TRUE(SameObject(h_.Kernel()->ResolveElement(array_, Variant::Integer(1)), one_));  // now it has not
+  h_.AttachDataModel({});
 }
 
 // ---------------------------------------------------------------- requests

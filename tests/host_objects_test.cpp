@@ -86,7 +86,21 @@ class HostListPositions : public ::testing::Test {
   std::map<Entry*, char> labels_;
 };
 
-using ListKinds = ::testing::Types<RefListKind, DataItemListKind, ArrayElementListKind>;
+struct MenuItemListKind {
+  using List = IMenuItemList;
+  using Entry = IMenuItem;
+  static constexpr HostClass kList = HostClass::MenuItemList;
+  static constexpr HostClass kEntry = HostClass::MenuItem;
+};
+struct EditDisplayItemListKind {
+  using List = IEditDisplayItemList;
+  using Entry = IEditDisplayItem;
+  static constexpr HostClass kList = HostClass::EditDisplayItemList;
+  static constexpr HostClass kEntry = HostClass::EditDisplayItem;
+};
+
+using ListKinds = ::testing::Types<RefListKind, DataItemListKind, ArrayElementListKind, MenuItemListKind,
+                                   EditDisplayItemListKind>;
 TYPED_TEST_SUITE(HostListPositions, ListKinds);
 
 TYPED_TEST(HostListPositions, AddPlacesTheEntryOrRaisesLeavingTheListUnchanged) {
@@ -190,6 +204,28 @@ std::vector<AttachCase> AttachCases() {
              &ICollectionMember::GetReference, New<IItemReference>(HostClass::ItemReference)),
       Attach("ICollectionAttrs.Members", HostClass::CollectionAttrs, &ICollectionAttrs::SetMembers,
              &ICollectionAttrs::GetMembers, New<ICollectionMemberList>(HostClass::CollectionMemberList)),
+      Attach("IMenuAttrs.Items", HostClass::MenuAttrs, &IMenuAttrs::SetItems, &IMenuAttrs::GetItems,
+             New<IMenuItemList>(HostClass::MenuItemList)),
+      Attach("IMenuItem.Reference", HostClass::MenuItem, &IMenuItem::SetReference, &IMenuItem::GetReference,
+             New<IItemReference>(HostClass::ItemReference)),
+      Attach("IEditDisplayAttrs.PreEditActions", HostClass::EditDisplayAttrs, &IEditDisplayAttrs::SetPreEditActions,
+             &IEditDisplayAttrs::GetPreEditActions, New<IItemReferenceList>(HostClass::ItemReferenceList)),
+      Attach("IEditDisplayAttrs.EditItems", HostClass::EditDisplayAttrs, &IEditDisplayAttrs::SetEditItems,
+             &IEditDisplayAttrs::GetEditItems, New<IEditDisplayItemList>(HostClass::EditDisplayItemList)),
+      Attach("IEditDisplayAttrs.DisplayItems", HostClass::EditDisplayAttrs, &IEditDisplayAttrs::SetDisplayItems,
+             &IEditDisplayAttrs::GetDisplayItems, New<IEditDisplayItemList>(HostClass::EditDisplayItemList)),
+      Attach("IEditDisplayItem.Reference", HostClass::EditDisplayItem, &IEditDisplayItem::SetReference,
+             &IEditDisplayItem::GetReference, New<IItemReference>(HostClass::ItemReference)),
+      Attach("IRefreshRelationAttrs.RefreshList", HostClass::RefreshRelationAttrs,
+             &IRefreshRelationAttrs::SetRefreshList, &IRefreshRelationAttrs::GetRefreshList,
+             New<IRelationItemList>(HostClass::RelationItemList)),
+      Attach("IRefreshRelationAttrs.TriggerList", HostClass::RefreshRelationAttrs,
+             &IRefreshRelationAttrs::SetTriggerList, &IRefreshRelationAttrs::GetTriggerList,
+             New<IRelationItemList>(HostClass::RelationItemList)),
+      Attach("IUnitRelationAttrs.UnitVariable", HostClass::UnitRelationAttrs, &IUnitRelationAttrs::SetUnitVariable,
+             &IUnitRelationAttrs::GetUnitVariable, New<IItemReference>(HostClass::ItemReference)),
+      Attach("IUnitRelationAttrs.DependentList", HostClass::UnitRelationAttrs, &IUnitRelationAttrs::SetDependentList,
+             &IUnitRelationAttrs::GetDependentList, New<IRelationItemList>(HostClass::RelationItemList)),
   };
 }
 
@@ -248,6 +284,9 @@ TEST(HostObjects, TheLastTextSetWins) {
            &ICollectionAttrs::GetLabel),
       Text("IMethodAttrs.Label", HostClass::MethodAttrs, &IMethodAttrs::SetLabel, &IMethodAttrs::GetLabel),
       Text("IMethodAttrs.Help", HostClass::MethodAttrs, &IMethodAttrs::SetHelp, &IMethodAttrs::GetHelp),
+      Text("IMenuAttrs.Label", HostClass::MenuAttrs, &IMenuAttrs::SetLabel, &IMenuAttrs::GetLabel),
+      Text("IEditDisplayAttrs.Label", HostClass::EditDisplayAttrs, &IEditDisplayAttrs::SetLabel,
+           &IEditDisplayAttrs::GetLabel),
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,6 +361,9 @@ TEST(HostObjects, ItemObjectsAreTheirOwnGenericItemAndOfferOnlyTheirKindsView) {
       {HostClass::CollectionAttrs, false, false, false, true},
       {HostClass::CommandAttrs, false, false, false, false},
       {HostClass::MenuAttrs, false, false, false, false},
+      {HostClass::EditDisplayAttrs, false, false, false, false},
+      {HostClass::RefreshRelationAttrs, false, false, false, false},
+      {HostClass::UnitRelationAttrs, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(HostClassName(c.cls));
@@ -337,6 +379,50 @@ TEST(HostObjects, ItemObjectsAreTheirOwnGenericItemAndOfferOnlyTheirKindsView) {
     EXPECT_EQ(static_cast<bool>(item->AsItemArray()), c.array);
     EXPECT_EQ(static_cast<bool>(item->AsCollection()), c.collection);
   }
+}
+
+// An entry's reference has three states: never set, set to none (an empty
+// reference) and naming an item; a host tells the first two apart.
+template <class Entry>
+void ExpectThreeReferenceStates(HostClass cls) {
+  SCOPED_TRACE(HostClassName(cls));
+  auto entry = Create<Entry>(cls);
+  EXPECT_FALSE(entry->IsReferenceSet());
+  EXPECT_FALSE(entry->GetReference());
+  entry->SetReference(nullptr);
+  EXPECT_TRUE(entry->IsReferenceSet());
+  EXPECT_FALSE(entry->GetReference());
+  auto ref = NewReference("x", kVariable);
+  entry->SetReference(ref);
+  EXPECT_TRUE(entry->IsReferenceSet());
+  EXPECT_TRUE(SameObject(entry->GetReference(), ref));
+}
+
+TEST(HostObjects, EntryReferencesKeepTheirThreeStates) {
+  ExpectThreeReferenceStates<IDataItem>(HostClass::DataItem);
+  ExpectThreeReferenceStates<IArrayElement>(HostClass::ArrayElement);
+  ExpectThreeReferenceStates<ICollectionMember>(HostClass::CollectionMember);
+  ExpectThreeReferenceStates<IMenuItem>(HostClass::MenuItem);
+  ExpectThreeReferenceStates<IEditDisplayItem>(HostClass::EditDisplayItem);
+}
+
+TEST(HostObjects, MenuItemQualifiersStartOffAndMoveOneAtATime) {
+  auto item = Create<IMenuItem>(HostClass::MenuItem);
+  EXPECT_FALSE(item->GetQualifier(0));
+  EXPECT_FALSE(item->GetQualifier(1));
+  item->SetQualifier(1, true);
+  EXPECT_FALSE(item->GetQualifier(0));
+  EXPECT_TRUE(item->GetQualifier(1));
+}
+
+TEST(HostObjects, RelationItemListAppendsInOrderAndRefusesNoReference) {
+  auto list = Create<IRelationItemList>(HostClass::RelationItemList);
+  for (const char* name : {"b", "a", "c"}) list->Add(NewReference(name, kVariable));
+  std::string order;
+  for (std::int32_t i = 0; i < list->GetCount(); ++i) order += list->GetAt(i)->GetName();
+  EXPECT_EQ(order, "bac");
+  EXPECT_THROW(list->Add(nullptr), AutomationError);
+  EXPECT_EQ(list->GetCount(), 3);
 }
 
 // ---------------------------------------------------------------- errors
@@ -380,6 +466,9 @@ TEST(HostObjects, IndicesOutsideTheirRangeRaiseAutomationErrors) {
        [&] { Create<ICollectionMemberList>(HostClass::CollectionMemberList)->GetAt(0); }},
       {"IOutputClassList.GetAt(0)", [&] { Create<IOutputClassList>(HostClass::OutputClassList)->GetAt(0); }},
       {"IIndexList.GetAt(0)", [&] { Create<IIndexList>(HostClass::IndexList)->GetAt(0); }},
+      {"IRelationItemList.GetAt(0)", [&] { Create<IRelationItemList>(HostClass::RelationItemList)->GetAt(0); }},
+      {"IMenuItem.SetQualifier(2)", [&] { Create<IMenuItem>(HostClass::MenuItem)->SetQualifier(2, true); }},
+      {"IMenuItem.GetQualifier(-1)", [&] { Create<IMenuItem>(HostClass::MenuItem)->GetQualifier(-1); }},
       {"ICollection.Item(1)", [&] { Create<ICollection>(HostClass::Collection)->Item(1); }},
   };
   for (const auto& [name, call] : cases) {

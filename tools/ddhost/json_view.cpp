@@ -13,12 +13,25 @@ Json Optional(const std::optional<T>& v) {
 
 Json RefName(const ComPtr<host::IItemReference>& ref) { return ref ? Json(ref->GetName()) : Json(nullptr); }
 
-Json ActionNames(const ComPtr<host::IItemReferenceList>& list) {
+// The reference of an entry in its three states: the item's name, "" when it
+// was set to none, null when it was never set; with its kind code or null.
+template <class Entry>
+void PutReference(Json& j, Entry& entry) {
+  auto ref = entry.GetReference();
+  j["ref"] = ref ? Json(ref->GetName()) : entry.IsReferenceSet() ? Json("") : Json(nullptr);
+  j["ref_kind"] = ref ? Json(ref->GetKind()) : Json(nullptr);
+}
+
+// Names in list order, or null when no list was attached.
+template <class List>
+Json NamesOf(const ComPtr<List>& list) {
   if (!list) return nullptr;
   Json out = Json::array();
-  for (std::int32_t i = 0; i < list->GetCount(); ++i) out.push_back(list->GetAt(i)->GetName());
+  for (std::int32_t i = 0; i < list->GetCount(); ++i) out.push_back(RefName(list->GetAt(i)));
   return out;
 }
+
+Json ActionNames(const ComPtr<host::IItemReferenceList>& list) { return NamesOf(list); }
 
 Json TypeJson(host::ITypeDescriptor& t) {
   Json j;
@@ -75,13 +88,12 @@ Json TypeJson(host::ITypeDescriptor& t) {
 Json DataItemJson(host::IDataItem& item) {
   auto type = item.GetType();
   if (type && *type == 0) return {{"type", 0}, {"constant", VariantJson(item.GetConstant())}};
-  auto ref = item.GetReference();
-  return {{"type", Optional(type)},
-          {"ref", RefName(ref)},
-          {"ref_kind", ref ? Json(ref->GetKind()) : Json(nullptr)},
-          {"mask", Optional(item.GetMask())},
-          {"info", item.GetInfoFlag()},
-          {"index", item.GetIndexFlag()}};
+  Json j{{"type", Optional(type)}};
+  PutReference(j, item);
+  j["mask"] = Optional(item.GetMask());
+  j["info"] = item.GetInfoFlag();
+  j["index"] = item.GetIndexFlag();
+  return j;
 }
 
 Json DataItemsJson(const ComPtr<host::IDataItemList>& list) {
@@ -155,33 +167,92 @@ Json CommandJson(const std::string& name, host::ICommandAttrs& c) {
 }
 
 Json ArrayJson(const std::string& name, host::IItemArrayAttrs& a) {
-  Json j{{"name", name}, {"kind", "array"}, {"help", Optional(a.GetHelp())}};
-  Json elements = Json::array();
-  if (auto list = a.GetElements())
+  Json j{{"name", name}, {"kind", "array"}, {"help", Optional(a.GetHelp())}, {"elements", nullptr}};
+  if (auto list = a.GetElements()) {
+    Json elements = Json::array();
     for (std::int32_t i = 0; i < list->GetCount(); ++i) {
       auto e = list->GetAt(i);
-      elements.push_back({{"index", e->GetIndex()},
-                          {"ref", RefName(e->GetReference())},
-                          {"description", e->GetDescription()},
-                          {"help", e->GetHelp()}});
+      Json element{{"index", e->GetIndex()}};
+      PutReference(element, *e);
+      element["description"] = e->GetDescription();
+      element["help"] = e->GetHelp();
+      elements.push_back(element);
     }
-  j["elements"] = elements;
+    j["elements"] = elements;
+  }
   return j;
 }
 
 Json CollectionJson(const std::string& name, host::ICollectionAttrs& c) {
-  Json j{{"name", name}, {"kind", "collection"}, {"label", Optional(c.GetLabel())}};
-  Json members = Json::array();
-  if (auto list = c.GetMembers())
+  Json j{{"name", name}, {"kind", "collection"}, {"label", Optional(c.GetLabel())}, {"members", nullptr}};
+  if (auto list = c.GetMembers()) {
+    Json members = Json::array();
     for (std::int32_t i = 0; i < list->GetCount(); ++i) {
       auto m = list->GetAt(i);
-      members.push_back({{"member", m->GetName()},
-                         {"ref", RefName(m->GetReference())},
-                         {"description", m->GetDescription()},
-                         {"help", m->GetHelp()}});
+      Json member{{"member", m->GetName()}};
+      PutReference(member, *m);
+      member["description"] = m->GetDescription();
+      member["help"] = m->GetHelp();
+      members.push_back(member);
     }
-  j["members"] = members;
+    j["members"] = members;
+  }
   return j;
+}
+
+Json MenuJson(const std::string& name, host::IMenuAttrs& m) {
+  Json j{{"name", name}, {"kind", "menu"}, {"label", Optional(m.GetLabel())}, {"items", nullptr}};
+  if (auto list = m.GetItems()) {
+    Json items = Json::array();
+    for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+      auto item = list->GetAt(i);
+      Json entry;
+      PutReference(entry, *item);
+      Json qualifiers = Json::array();
+      for (std::int32_t q = 0; q < 2; ++q)
+        if (item->GetQualifier(q)) qualifiers.push_back(q);
+      entry["qualifiers"] = qualifiers;
+      items.push_back(entry);
+    }
+    j["items"] = items;
+  }
+  return j;
+}
+
+namespace {
+Json EditItems(const ComPtr<host::IEditDisplayItemList>& list) {
+  if (!list) return nullptr;
+  Json items = Json::array();
+  for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+    Json entry;
+    PutReference(entry, *list->GetAt(i));
+    items.push_back(entry);
+  }
+  return items;
+}
+}  // namespace
+
+Json EditDisplayJson(const std::string& name, host::IEditDisplayAttrs& e) {
+  return {{"name", name},
+          {"kind", "edit_display"},
+          {"label", Optional(e.GetLabel())},
+          {"pre_edit", NamesOf(e.GetPreEditActions())},
+          {"edit_items", EditItems(e.GetEditItems())},
+          {"display_items", EditItems(e.GetDisplayItems())}};
+}
+
+Json UnitRelationJson(const std::string& name, host::IUnitRelationAttrs& r) {
+  return {{"name", name},
+          {"kind", "unit_relation"},
+          {"unit_variable", RefName(r.GetUnitVariable())},
+          {"dependents", NamesOf(r.GetDependentList())}};
+}
+
+Json RefreshRelationJson(const std::string& name, host::IRefreshRelationAttrs& r) {
+  return {{"name", name},
+          {"kind", "refresh_relation"},
+          {"triggers", NamesOf(r.GetTriggerList())},
+          {"refresh", NamesOf(r.GetRefreshList())}};
 }
 
 Json MethodJson(const std::string& name, host::IMethodAttrs& m, bool valid) {

@@ -15,6 +15,10 @@ Json VariableJson(const std::string& name, host::IVariableAttrs& v, bool valid);
 Json CommandJson(const std::string& name, host::ICommandAttrs& c);
 Json ArrayJson(const std::string& name, host::IItemArrayAttrs& a);
 Json CollectionJson(const std::string& name, host::ICollectionAttrs& c);
+Json MenuJson(const std::string& name, host::IMenuAttrs& m);
+Json EditDisplayJson(const std::string& name, host::IEditDisplayAttrs& e);
+Json UnitRelationJson(const std::string& name, host::IUnitRelationAttrs& r);
+Json RefreshRelationJson(const std::string& name, host::IRefreshRelationAttrs& r);
 Json MethodJson(const std::string& name, host::IMethodAttrs& m, bool valid);
 Json KernelInformationJson(host::IKernelInformation& info);
 

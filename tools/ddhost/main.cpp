@@ -123,6 +123,10 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
       bool valid = host.ComputeMethodValidity(model, name);
       return ddhost::MethodJson(name, *m, valid);
     }
+    case kMenu: return ddhost::MenuJson(name, *host.ComputeMenuAttrs(model, name));
+    case kEditDisplay: return ddhost::EditDisplayJson(name, *host.ComputeEditDisplayAttrs(model, name));
+    case kUnitRelation: return ddhost::UnitRelationJson(name, *host.ComputeUnitSpecifier(model, name));
+    case kRefreshRelation: return ddhost::RefreshRelationJson(name, *host.ComputeRefreshSpecifier(model, name));
     default: return {{"name", name}, {"kind", ItemKindName(kind)}};
   }
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "frame/paths.h"
 #include "variables/protocol/presets.h"
 
 namespace protocol {
@@ -265,9 +266,9 @@ class Builder {
 
   void IndexList(Text array) {
     const std::string what = "the item array '" + std::string(array) + "'";
-    auto attrs = Present(kernel_->GetItemArray(NewReference(array, host::kItemArray)), what);
-    auto item = Present(attrs->GetItem(), what + " as an item");
-    auto view = Present(item->AsItemArray(), what + " viewed as an array");
+    // The indexed array is looked up as an element path starts.
+    const frame::PathContext paths{kernel_, model_, kSource};
+    auto view = frame::AsArrayView(paths, frame::ArrayItem(paths, array), array);
     TD()->SetIndexedArray(view);
     TD()->SetIndexList(host::Create<host::IIndexList>(HostClass::IndexList));
     auto indexed = Present(TD()->GetIndexedArray(), "the indexed array");

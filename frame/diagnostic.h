@@ -1,7 +1,8 @@
 // Diagnostic lines: the text written to the host's message log when a
 // reference path of the device description finds no item, or an item of a
-// kind the place does not accept. Commands, arrays and menus all write them in
-// this one form, so the host's log reads like the description compiler's.
+// kind the place does not accept. Commands, arrays, menus and edit displays
+// all write them in this one form (paths.h writes them), so the host's log
+// reads like the description compiler's.
 #pragma once
 
 #include <string>
@@ -9,14 +10,14 @@
 
 #include "host/hartcomps.h"
 
-namespace commands {
+namespace frame {
 
 // Source files of the device description, named as the description compiler
 // names them. The texts hold two backslash characters between the parts.
 inline constexpr std::string_view kUniversalLibrary = "00\\\\02\\\\0501\\\\UNIV5.DDL";
 inline constexpr std::string_view kCommonPracticeLibrary = "00\\\\03\\\\0701\\\\COMMON7.DDL";
-inline constexpr std::string_view kDeviceDescription = "C9\\\\B3\\\\0201\\\\57_2_1.ddl";
-inline constexpr std::string_view kDeviceSdk = "C9\\\\B3\\\\0201\\\\57_2_1.SDK";
+inline constexpr std::string_view kDeviceDescriptionFile = "C9\\\\B3\\\\0201\\\\57_2_1.ddl";
+inline constexpr std::string_view kDeviceSdkFile = "C9\\\\B3\\\\0201\\\\57_2_1.SDK";
 
 // Why a path failed.
 inline constexpr std::string_view kEvaluatesToNothing = ": reference evaluates to Nothing";
@@ -46,4 +47,4 @@ inline std::string DiagnosticLine(const SourcePosition& at, std::string_view rea
 void ReportDiagnostic(const host::ComPtr<host::IComponentModel>& ComponentModel, const std::string& line,
                       const std::string& source);
 
-}  // namespace commands
+}  // namespace frame

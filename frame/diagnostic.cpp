@@ -1,8 +1,8 @@
-#include "commands/diagnostic.h"
+#include "frame/diagnostic.h"
 
 #include <cstdio>
 
-namespace commands {
+namespace frame {
 
 std::string DiagnosticLine(std::string_view file, int line, int column, std::string_view reason) {
   char position[32];
@@ -22,4 +22,4 @@ void ReportDiagnostic(const host::ComPtr<host::IComponentModel>& ComponentModel,
   log->ReportError(line);
 }
 
-}  // namespace commands
+}  // namespace frame
