@@ -29,6 +29,23 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"fourth_variable_code", Variant::Long(5)},
       {"volumeflow1", Variant::Double(12.5)},
       {"__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0)},
+      // Units: the display unit selectors, output 2 in pulse mode, relay 1 on
+      // a volume flow and relay 2 off, and the framework's refresh settings.
+      {"unitvolflow_display", Variant::Long(1)},
+      {"unitvol_display", Variant::Long(5)},
+      {"unitlength_display", Variant::Long(1)},
+      {"unitcablelength_display", Variant::Long(1)},
+      {"unitspeed_display", Variant::Long(1)},
+      {"unittemp_display", Variant::Long(1)},
+      {"unitvisc_display", Variant::Long(1)},
+      {"foutmode", Variant::Long(1)},
+      {"rel1assign", Variant::Long(13)},
+      {"rel2assign", Variant::Long(1)},
+      {"unitvolflow", Variant::Long(0x1300)},
+      {"unitvol", Variant::Long(0x2B00)},
+      {"__QRV__RefreshOnConnect", Variant::Long(1)},
+      {"__QRV__DynAvailTime", Variant::Long(10)},
+      {"__QRV__StaticAvailTime", Variant::Long(300)},
   };
   return values;
 }
