@@ -48,7 +48,8 @@ struct UnitVariableDef {
   std::string_view name;
   // Without a condition: always this class, and the host's validity stands.
   // With one: validity True, then the condition; class DEVICE when it holds,
-  // else LOCAL, from a second evaluation.
+  // else LOCAL, from a second evaluation (fixed_class is then LOCAL, the
+  // class of the output that is not there).
   std::int32_t fixed_class;
   Condition valid;
   UnitHandling handling;
