@@ -175,6 +175,13 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"rel2on", Variant::Double(0.0)},
       {"rel2off", Variant::Double(0.0)},
       {"relempty", Variant::Long(0)},
+      // Units: the unit code words of volume flow and volume, and the
+      // framework's refresh settings.
+      {"unitvolflow", Variant::Long(0x1300)},
+      {"unitvol", Variant::Long(0x2B00)},
+      {"__QRV__RefreshOnConnect", Variant::Long(1)},
+      {"__QRV__DynAvailTime", Variant::Long(10)},
+      {"__QRV__StaticAvailTime", Variant::Long(300)},
   };
   return values;
 }
