@@ -9,9 +9,12 @@
 #include <type_traits>
 
 #include "frame/dispatch.h"
+#include "frame/identity.h"
 #include "frame/registration.h"
 #include "frame/vocabulary.h"
+#include "host/platform.h"
 #include "host/reference_host.h"
+#include "tools/ddhost/simulated_instrument.h"
 
 namespace {
 
@@ -119,8 +122,42 @@ void RegisterDispatchBenchmarks() {
   })->MinTime(kMinTime);
 }
 
+// Every registered item computed once through the reference host with the
+// module attached, on the simulated instrument, as `ddhost dump` computes them
+// without the printing. A request that ends in a host error is counted, not hidden.
+void BM_FullSweep(benchmark::State& state) {
+  auto module = host::LoadedModule::Load(QRV_MODULE_FILE);
+  auto model = module->CreateInstance(frame::identity::kClsidDDDataModel).As<host::IDDDataModel>();
+  host::ReferenceHost h;
+  h.RegisterAll(*model);
+  h.AttachDataModel(model);
+  for (const auto& [name, value] : ddhost::SimulatedInstrument())
+    if (h.Find(name, host::kVariable)) h.SetValue(name, value);
+  std::vector<std::pair<std::string, std::int32_t>> items;
+  auto registry = h.Registry();
+  for (std::int32_t i = 0; i < registry->GetCount(); ++i) {
+    auto ref = registry->GetAt(i)->GetReference();
+    items.emplace_back(ref->GetName(), ref->GetKind());
+  }
+  std::int64_t errors = 0;
+  for (auto _ : state) {
+    for (const auto& [name, kind] : items) {
+      try {
+        h.ComputeItem(*model, name, kind);
+      } catch (const host::AutomationError&) {
+        ++errors;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.size()));
+  state.counters["host_errors_per_sweep"] =
+      benchmark::Counter(static_cast<double>(errors) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+  h.AttachDataModel({});
+}
+
 }  // namespace
 
+BENCHMARK(BM_FullSweep)->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterAllItems)->MinTime(kMinTime)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -409,6 +409,21 @@ ComPtr<IUnitRelationAttrs> ReferenceHost::ComputeUnitSpecifier(IDDDataModel& mod
   return model.ComputeUnitSpecifier(kernel_, model_, n, obj);
 }
 
+void ReferenceHost::ComputeItem(IDDDataModel& model, const std::string& name, std::int32_t kind) {
+  switch (kind) {
+    case kVariable: ComputeVarAttrs(model, name); ComputeVarValidity(model, name); break;
+    case kCommand: ComputeCmdAttrs(model, name); break;
+    case kMenu: ComputeMenuAttrs(model, name); break;
+    case kEditDisplay: ComputeEditDisplayAttrs(model, name); break;
+    case kMethod: ComputeMethodAttrs(model, name); ComputeMethodValidity(model, name); break;
+    case kRefreshRelation: ComputeRefreshSpecifier(model, name); break;
+    case kUnitRelation: ComputeUnitSpecifier(model, name); break;
+    case kItemArray: ComputeArrayAttrs(model, name); break;
+    case kCollection: ComputeCollectionAttrs(model, name); break;
+    default: break;
+  }
+}
+
 bool ReferenceHost::ComputeMethodValidity(IDDDataModel& model, const std::string& name) {
   Kernel_()->StartRequest();
   auto obj = Registered<IMethodAttrs>(name, kMethod);

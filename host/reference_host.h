@@ -59,6 +59,9 @@ class ReferenceHost {
   ComPtr<IEditDisplayAttrs> ComputeEditDisplayAttrs(IDDDataModel& model, const std::string& name);
   ComPtr<IRefreshRelationAttrs> ComputeRefreshSpecifier(IDDDataModel& model, const std::string& name);
   ComPtr<IUnitRelationAttrs> ComputeUnitSpecifier(IDDDataModel& model, const std::string& name);
+  // The request a host makes for an item of that kind (a variable's or a
+  // method's attributes and then its validity), as a sweep over every item does.
+  void ComputeItem(IDDDataModel& model, const std::string& name, std::int32_t kind);
 
  private:
   template <class I>
