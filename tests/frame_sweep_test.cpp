@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/dispatch.h"
 #include "tests/test_support.h"
 #include "tools/ddhost/simulated_instrument.h"
 
@@ -37,14 +36,7 @@ TEST_F(Sweep, EveryRegisteredItemComputesWithoutAHostError) {
                                                  {host::kEditDisplay, 2}, {host::kMethod, 34},
                                                  {host::kRefreshRelation, 50}, {host::kUnitRelation, 19},
                                                  {host::kItemArray, 101}, {host::kCollection, 20}}));
-  // The connection menu relies on the connection data's members; until that
-  // collection is described it has none, and the menu fails as it should.
-  if (!frame::IsDescribed(host::kCollection, "DTMData")) {
-    ASSERT_EQ(failed.size(), 1u) << ::testing::PrintToString(failed);
-    EXPECT_TRUE(failed[0].starts_with("__QRV__connection_menu: ")) << failed[0];
-  } else {
-    EXPECT_EQ(failed, std::vector<std::string>{});
-  }
+  EXPECT_EQ(failed, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // version, patch revision, the last communication status) and the dummies that
 // only fill a place. The module offers them; the host holds and sets their
 // values. None has a validity condition.
+#include "groups/model.h"
 #include "units/units.h"
 #include "variables/process/rules.h"
 
@@ -129,6 +130,15 @@ const std::vector<VariableDef>& FrameworkVariables() {
                    .bound = 252,
                    .entries = {Entry(252, "unknown"), Entry(0, "PACTware IDL"), Entry(1, "FDT 1.2")}},
       },
+  };
+  return defs;
+}
+
+// The connection data the host's connection menu shows: the instrument's tag
+// and its polling address. No label; members without description or help.
+const std::vector<groups::CollectionDef>& ConnectionData() {
+  static const std::vector<groups::CollectionDef> defs = {
+      {"DTMData", std::nullopt, {{"TAG", "tag"}, {"ADDRESSNr", "polling_address"}}},
   };
   return defs;
 }

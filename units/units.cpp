@@ -1,5 +1,6 @@
 #include "units/units.h"
 
+#include "groups/builder.h"
 #include "units/unit_variable.h"
 #include "variables/protocol/builders.h"
 
@@ -9,6 +10,7 @@ void Provide(frame::ProvidedProcedures& provided) {
   AddUnitVariables(provided, MeasurementUnitVariables());
   AddUnitVariables(provided, OutputUnitVariables());
   protocol::AddVariables(provided, FrameworkVariables());
+  groups::AddCollections(provided, ConnectionData());
 }
 
 }  // namespace units

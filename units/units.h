@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/procedures.h"
+#include "groups/model.h"
 #include "variables/protocol/definition.h"
 
 namespace units {
@@ -14,5 +15,7 @@ void Provide(frame::ProvidedProcedures& provided);
 
 // The host framework settings and the dummy variables.
 const std::vector<protocol::VariableDef>& FrameworkVariables();
+// The connection data collection.
+const std::vector<groups::CollectionDef>& ConnectionData();
 
 }  // namespace units
