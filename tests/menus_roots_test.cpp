@@ -216,3 +216,40 @@ TEST_F(Roots, EveryPathLooksItsArrayUpAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host calls of a menu in the order the menu model makes them: label, a
+// new list, then per entry a new item and reference, the reference set, the
+// qualifiers switched on (0 before 1), the list fetched anew and the entry appended.
+TEST_F(GroupSelection, HostCallsInTheOrderOfTheMenuModel) {
+  auto& rec = RecordMenu("hot_key");
+  const auto calls = qrvtest::Recorded(rec);
+  ASSERT_GE(calls.size(), 21u);
+  EXPECT_EQ(Entries(calls.begin(), calls.begin() + 21),
+            (Entries{
+                R"(IMenuAttrs.SetLabel("Hot key|fr|Touche rapide|de|Blitztaste|kt|holtutoki-"))",
+                "new.MenuItemList()",
+                "IMenuAttrs.SetItems(<object>)",
+                "new.MenuItem()",
+                "new.ItemReference()",
+                R"(IItemReference.SetNameAndKind("flow_root_status", 2))",
+                "IMenuItem.SetReference(ref(flow_root_status,2))",
+                "IMenuItem.SetQualifier(1, True)",
+                "IMenuAttrs.GetItems()",
+                "IMenuItemList.Add(<object>, 0, 0)",
+                "new.MenuItem()",
+                "new.ItemReference()",
+                R"(IItemReference.SetNameAndKind("iout1zeroscale", 0))",
+                "IMenuItem.SetReference(ref(iout1zeroscale,0))",
+                "IMenuItem.SetQualifier(0, True)",
+                "IMenuItem.SetQualifier(1, True)",
+                "IMenuAttrs.GetItems()",
+                "IMenuItemList.Add(<object>, 0, 0)",
+                "new.MenuItem()",
+                "new.ItemReference()",
+                R"(IItemReference.SetNameAndKind("iout1fullscale1", 0))",
+            }));
+}
+
+}  // namespace
