@@ -2,6 +2,8 @@
 // items; an item no subsystem describes yet is registered but reaches no procedure.
 #include "commands/commands.h"
 #include "frame/procedures.h"
+#include "variables/measuring_point/measuring_point.h"
+#include "variables/process/process.h"
 #include "variables/universal/universal.h"
 
 namespace frame {
@@ -10,6 +12,8 @@ const std::vector<Provider>& Providers() {
   static const std::vector<Provider> providers = {
       &universal::Provide,
       &commands::Provide,
+      &process::Provide,
+      &measuring_point::Provide,
   };
   return providers;
 }

@@ -2,7 +2,10 @@
 // classes. Nothing here runs at load time; every export catches what its work
 // raises and answers with a result code instead.
 #include <atomic>
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "frame/dispatch.h"
 #include "frame/identity.h"
@@ -33,7 +36,9 @@ const void* ModuleAddress() { return reinterpret_cast<const void*>(&ModuleAddres
 
 // ---------------------------------------------------------------- KernelInformation
 
-class KernelInformation : public ModuleObject<IKernelInformation> {
+// Each class answers for its default interface, which also serves as its
+// identity, and for the host's interface it implements.
+class KernelInformation : public ModuleObject<identity::KernelInformationDefault, IKernelInformation> {
  public:
   ComPtr<IPicture> ManufacturerIcon() override { return LoadIconPicture(ModuleAddress(), identity::kManufacturerIcon); }
   std::string ManufacturerName() override { return std::string(identity::kManufacturerName); }
@@ -66,7 +71,7 @@ class KernelInformation : public ModuleObject<IKernelInformation> {
 
 // ---------------------------------------------------------------- DDDataModel
 
-class DDDataModel : public ModuleObject<IDDDataModel> {
+class DDDataModel : public ModuleObject<identity::DDDataModelDefault, IDDDataModel> {
  public:
   ComPtr<ICollection> GetCompilerAttrs() override { return Create<ICollection>(HostClass::Collection); }
 
@@ -177,57 +182,81 @@ class Factory : public ModuleObject<IClassFactory> {
 
 // ---------------------------------------------------------------- self-registration
 
-// What registration writes, read from the module's own type library resource.
-struct RegisteredClass {
-  std::string name, clsid, defaultInterface, defaultIid;
-};
-
 nlohmann::json TypeLibrary() {
   auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
   return nlohmann::json::parse(bytes.begin(), bytes.end());
 }
 
-HRESULT Register() {
+// One value that registration writes: its key, its name ("" for the key's
+// default value) and the text.
+struct RegistryValue {
+  std::string key, name, value;
+};
+
+// Everything registration writes, derived from the module's own type library
+// and its file; unregistration removes exactly these values again.
+std::vector<RegistryValue> RegistrationValues() {
   const std::string file = ModuleFileOf(ModuleAddress());
   const auto lib = TypeLibrary();
   const std::string libid = lib.at("libid");
   const std::string version = lib.at("version");
   const std::string project = lib.at("name");
-  registry::SetValue("TypeLib\\" + libid + "\\" + version, "", project);
-  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\0\\linux", "", file);
-  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\FLAGS", "", "0");
-  registry::SetValue("TypeLib\\" + libid + "\\" + version + "\\HELPDIR", "", ModuleFolderOf(ModuleAddress()));
+  const std::string typeLib = "TypeLib\\" + libid + "\\" + version;
+  std::vector<RegistryValue> values = {
+      {typeLib, "", project},
+      {typeLib + "\\0\\linux", "", file},
+      {typeLib + "\\FLAGS", "", "0"},
+      {typeLib + "\\HELPDIR", "", ModuleFolderOf(ModuleAddress())},
+  };
   for (const auto& cls : lib.at("classes")) {
     const std::string name = cls.at("name");
     const std::string clsid = cls.at("clsid");
+    const std::string clsidKey = "CLSID\\" + clsid;
     const std::string progId = project + "." + name;
     const auto& iface = cls.at("default_interface");
-    const std::string iid = iface.at("iid");
-    registry::SetValue("CLSID\\" + clsid, "", name);
-    registry::SetValue("CLSID\\" + clsid + "\\InprocServer32", "", file);
-    registry::SetValue("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel", std::string(identity::kThreadingModel));
-    registry::SetValue("CLSID\\" + clsid + "\\ProgID", "", progId);
-    registry::SetValue("CLSID\\" + clsid + "\\TypeLib", "", libid);
-    registry::SetValue("CLSID\\" + clsid + "\\Version", "", version);
-    registry::SetValue(progId, "", name);
-    registry::SetValue(progId + "\\CLSID", "", clsid);
-    registry::SetValue("Interface\\" + iid, "", iface.at("name").get<std::string>());
-    registry::SetValue("Interface\\" + iid + "\\TypeLib", "", libid);
-    registry::SetValue("Interface\\" + iid + "\\TypeLib", "Version", version);
+    const std::string iidKey = "Interface\\" + iface.at("iid").get<std::string>();
+    values.insert(values.end(), {
+        {clsidKey, "", name},
+        {clsidKey + "\\InprocServer32", "", file},
+        {clsidKey + "\\InprocServer32", "ThreadingModel", std::string(identity::kThreadingModel)},
+        {clsidKey + "\\ProgID", "", progId},
+        {clsidKey + "\\TypeLib", "", libid},
+        {clsidKey + "\\Version", "", version},
+        {progId, "", name},
+        {progId + "\\CLSID", "", clsid},
+        {iidKey, "", iface.at("name").get<std::string>()},
+        {iidKey + "\\TypeLib", "", libid},
+        {iidKey + "\\TypeLib", "Version", version},
+    });
   }
+  return values;
+}
+
+HRESULT Register() {
+  for (const auto& v : RegistrationValues()) registry::SetValue(v.key, v.name, v.value);
   return S_OK;
 }
 
+// Other versions of the type library and other owners' values under the same
+// keys stay; a key goes only when nothing is left in it.
 HRESULT Unregister() {
-  const auto lib = TypeLibrary();
-  const std::string project = lib.at("name");
-  for (const auto& cls : lib.at("classes")) {
-    registry::DeleteTree("CLSID\\" + cls.at("clsid").get<std::string>());
-    registry::DeleteTree(project + "." + cls.at("name").get<std::string>());
-    registry::DeleteTree("Interface\\" + cls.at("default_interface").at("iid").get<std::string>());
-  }
-  registry::DeleteTree("TypeLib\\" + lib.at("libid").get<std::string>());
+  for (const auto& v : RegistrationValues()) registry::DeleteValue(v.key, v.name);
   return S_OK;
+}
+
+// What an export answers when its work raised: the failure code, with the
+// reason left as the calling thread's error information for the caller.
+HRESULT FailedWith(HRESULT code) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      SetErrorInfo({std::string(identity::kProjectName), e.what()});
+    }
+  } catch (...) {
+    // No reason to give, or no room to keep it: the code alone must do.
+  }
+  return code;
 }
 
 }  // namespace
@@ -240,7 +269,7 @@ QRV_EXPORT host::HRESULT DllRegisterServer() {
   try {
     return frame::Register();
   } catch (...) {
-    return host::SELFREG_E_CLASS;
+    return frame::FailedWith(host::SELFREG_E_CLASS);
   }
 }
 
@@ -248,7 +277,7 @@ QRV_EXPORT host::HRESULT DllUnregisterServer() {
   try {
     return frame::Unregister();
   } catch (...) {
-    return host::SELFREG_E_CLASS;
+    return frame::FailedWith(host::SELFREG_E_CLASS);
   }
 }
 

@@ -51,13 +51,25 @@ struct GUID {
   static GUID Parse(const std::string& text);
 };
 
+// Marks what the host library exports to every module, whatever visibility the
+// module is built with.
+#define QRV_HOST_EXPORT __attribute__((visibility("default")))
+
 // An automation error: what a failing host object (or the module) raises. It
 // ends the running procedure and reaches the caller of the member.
-class AutomationError : public std::runtime_error {
+//
+// The type belongs to the host library: its destructor, the key function, is
+// defined there, so its virtual table and type information exist only there.
+// An error raised inside a module therefore stays whole after the module is
+// unloaded, as it is when a host reports the error after releasing the module.
+class QRV_HOST_EXPORT AutomationError : public std::runtime_error {
  public:
   AutomationError(HRESULT number, std::string source, std::string description)
       : std::runtime_error(description), number_(number), source_(std::move(source)),
         description_(std::move(description)) {}
+  AutomationError(const AutomationError&) = default;
+  AutomationError& operator=(const AutomationError&) = default;
+  ~AutomationError() override;
   HRESULT Number() const { return number_; }
   const std::string& Source() const { return source_; }
   const std::string& Description() const { return description_; }

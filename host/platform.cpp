@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,32 +56,51 @@ namespace {
 using Json = nlohmann::json;
 
 Json Load() {
-  std::ifstream in(StorePath());
-  if (!in) return Json::object();
+  const std::string path = StorePath();
+  std::ifstream in(path);
+  if (!in) {
+    const int why = errno;
+    // No store yet is an empty registry; a store that is there but cannot be
+    // opened is no such thing, and the next write would replace it.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return Json::object();
+    throw AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + std::strerror(why));
+  }
   // An empty file (as mktemp leaves it) is an empty store, not a broken one.
   if (in.peek() == std::ifstream::traits_type::eof()) return Json::object();
   Json j;
   try {
     in >> j;
   } catch (const Json::exception& e) {
-    throw AutomationError(E_FAIL, "Registry", "the registry store " + StorePath() + " is unreadable: " + e.what());
+    throw AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + e.what());
   }
   return j.is_object() ? j : Json::object();
 }
 
 void Save(const Json& j) {
   const std::string path = StorePath();
-  std::filesystem::path p(path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  auto unwritable = [&](const std::string& why) {
+    return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path + ": " + why);
+  };
   // A temporary name of this process's own, so two writers never share one.
   static std::atomic<unsigned> serial{0};
   const std::string tmp = path + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) throw AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path);
-    out << j.dump(2) << '\n';
+  try {
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      if (!out) throw unwritable(std::strerror(errno));
+      out << j.dump(2) << '\n';
+      out.flush();
+      if (!out) throw unwritable(std::strerror(errno));
+    }
+    std::filesystem::rename(tmp, path);
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::error_code ignored;
+    std::filesystem::remove(tmp, ignored);
+    throw unwritable(e.code().message());
   }
-  std::filesystem::rename(tmp, path);
 }
 
 bool Below(const std::string& key, const std::string& root) {
@@ -124,6 +144,18 @@ bool DeleteTree(const std::string& key) {
   return !doomed.empty();
 }
 
+bool DeleteValue(const std::string& key, const std::string& name) {
+  Json j = Load();
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_object() || !it->contains(name)) return false;
+  it->erase(name);
+  // Keys exist through their values and subkeys, so an emptied key is gone
+  // once its entry is, and its parents with it when nothing else holds them.
+  if (it->empty()) j.erase(it);
+  Save(j);
+  return true;
+}
+
 std::vector<std::string> SubKeys(const std::string& key) {
   Json j = Load();
   // A set, not a check against the last child: "A\\1.0.1" sorts between
@@ -138,11 +170,40 @@ std::vector<std::string> SubKeys(const std::string& key) {
 }
 }  // namespace registry
 
+// ---------------------------------------------------------------- error information
+
+namespace {
+thread_local std::optional<ErrorInfo> t_errorInfo;
+}  // namespace
+
+void SetErrorInfo(ErrorInfo info) { t_errorInfo = std::move(info); }
+
+std::optional<ErrorInfo> TakeErrorInfo() {
+  std::optional<ErrorInfo> info = std::move(t_errorInfo);
+  t_errorInfo.reset();
+  return info;
+}
+
 // ---------------------------------------------------------------- in-process servers
+
+namespace {
+// The full path of a file as named: a relative name is taken from the current
+// folder. dlopen() would search the library path for a name without a slash
+// and keep a relative name as given; neither is the file named. Only "."
+// steps and doubled separators are dropped: symbolic links stay as named, and
+// so does "..", which may lead elsewhere after a link.
+std::string FullPath(const std::string& name) {
+  const std::filesystem::path named(name);
+  std::filesystem::path full = named.is_absolute() ? std::filesystem::path("/") : std::filesystem::current_path();
+  for (const auto& step : named.relative_path())
+    if (!step.empty() && step != ".") full /= step;
+  return full.string();
+}
+}  // namespace
 
 std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
   if (!std::filesystem::exists(path)) throw std::runtime_error(path + ": no such file");
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
@@ -203,9 +264,9 @@ std::string ModuleFileOf(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname)
     throw AutomationError(E_FAIL, "Module", "the file of the module cannot be found");
-  char resolved[PATH_MAX];
-  if (realpath(info.dli_fname, resolved)) return resolved;
-  return info.dli_fname;
+  // The name the file was loaded by, as the platform reports a module's own
+  // file name: a symbolic link on the way is kept, not resolved.
+  return FullPath(info.dli_fname);
 }
 
 std::string ModuleFolderOf(const void* address) {
@@ -281,7 +342,7 @@ ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));

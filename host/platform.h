@@ -28,8 +28,24 @@ std::optional<std::string> GetValue(const std::string& key, const std::string& n
 bool KeyExists(const std::string& key);
 // Removes the key and every key below it; true when something was removed.
 bool DeleteTree(const std::string& key);
+// Removes one value; a key left with no value and no subkey goes with it.
+// True when the value was there.
+bool DeleteValue(const std::string& key, const std::string& name);
 std::vector<std::string> SubKeys(const std::string& key);
 }  // namespace registry
+
+// ---------------------------------------------------------------- error information
+
+// The reason behind a failure that a function can answer only with a result
+// code (an exported function of a module): the function leaves it as the
+// calling thread's error information, and its caller takes it from there.
+struct ErrorInfo {
+  std::string source;
+  std::string description;
+};
+void SetErrorInfo(ErrorInfo info);
+// The calling thread's error information, which is cleared; empty when none was left.
+std::optional<ErrorInfo> TakeErrorInfo();
 
 // ---------------------------------------------------------------- in-process servers
 
@@ -38,7 +54,9 @@ using DllSimpleFn = HRESULT (*)();
 
 class LoadedModule {
  public:
-  // dlopen()s the file; throws std::runtime_error naming the file and the reason.
+  // Loads the file named: a relative name, with or without a folder, is taken
+  // from the current folder, never searched for on the library path. Throws
+  // std::runtime_error naming the file and the reason.
   static std::shared_ptr<LoadedModule> Load(const std::string& path);
   ~LoadedModule();  // unloads when the module answers that it may be unloaded
 
@@ -64,8 +82,9 @@ struct ProgIdInstance {
 };
 ProgIdInstance CreateInstanceByProgId(const std::string& progId);
 
-// The full path of the loaded file that holds the given address, and its folder
-// (the path without the file name and the separator before it).
+// The full path of the loaded file that holds the given address, as it was
+// loaded (symbolic links on the way are not resolved), and its folder (the path
+// without the file name and the separator before it).
 std::string ModuleFileOf(const void* address);
 std::string ModuleFolderOf(const void* address);
 
@@ -98,7 +117,8 @@ ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm);
 // "FileOS", "FileType", "Translation".
 std::map<std::string, std::string> ReadVersionInfo(const std::string& path);
 
-// Any resource of a module file (loads the file for the read).
+// Any resource of a module file (loads the file for the read; a relative name
+// is taken from the current folder, as Load takes it).
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id);
 
 }  // namespace host

@@ -73,7 +73,10 @@ class FrameDispatch : public qrvtest::RegisteredHost {
   void ExpectMisses(Compute<I> member, std::string_view own, std::int32_t kind,
                     const std::vector<std::string>& foreign) {
     const auto obj = Object<I>(own, kind);
-    for (const auto& name : NearMisses(own)) ExpectMiss(member, obj, name);
+    // A bent name that is itself an item of the kind ("volumeflow" from
+    // "volumeflow1") is no miss.
+    for (const auto& name : NearMisses(own))
+      if (!Host().Find(name, kind)) ExpectMiss(member, obj, name);
     for (const auto& name : foreign) ExpectMiss(member, obj, name);
   }
 };

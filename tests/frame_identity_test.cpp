@@ -113,7 +113,7 @@ TEST_F(FrameIdentity, GetExtMenuDescriptionLeavesItsArgumentsAsPassed) {
 }
 
 TEST_F(FrameIdentity, ServerPathIsTheFolderOfTheModuleFile) {
-  const std::string folder = fs::canonical(qrvtest::ModuleFile()).parent_path().string();
+  const std::string folder = fs::absolute(qrvtest::ModuleFile()).parent_path().string();
   EXPECT_EQ(Info().ServerPath(), folder);
   // The module has no help file, wherever it lies.
   EXPECT_FALSE(Info().ServerPath().empty());
@@ -128,10 +128,25 @@ TEST_F(FrameIdentity, ServerPathFollowsACopyOfTheModule) {
   fs::copy_file(qrvtest::ModuleFile(), copy);
   {
     auto moved = qrvtest::LoadDevice(copy.string());
-    EXPECT_EQ(moved.info->ServerPath(), fs::canonical(dir).string());
+    EXPECT_EQ(moved.info->ServerPath(), dir.string());
     EXPECT_EQ(moved.info->ServerName(), "QRVTMB_HC9B30201.dll");
     // The module that stayed put still reports its own folder.
-    EXPECT_EQ(Info().ServerPath(), fs::canonical(qrvtest::ModuleFile()).parent_path().string());
+    EXPECT_EQ(Info().ServerPath(), fs::absolute(qrvtest::ModuleFile()).parent_path().string());
+  }
+  fs::remove_all(dir);
+}
+
+// The folder of the file as it was loaded, as the platform names a module's own
+// file: a symbolic link on the way is not resolved.
+TEST_F(FrameIdentity, ServerPathIsTheFolderTheModuleWasLoadedFrom) {
+  const fs::path dir = fs::temp_directory_path() / ("qrv-frame-link-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "installed");
+  fs::copy_file(qrvtest::ModuleFile(), dir / "installed" / "QRVTMB_HC9B30201.dll");
+  fs::create_directory_symlink(dir / "installed", dir / "current");
+  {
+    auto linked = qrvtest::LoadDevice((dir / "current" / "." / "QRVTMB_HC9B30201.dll").string());
+    EXPECT_EQ(linked.info->ServerPath(), (dir / "current").string());
   }
   fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/identity.h"
+#include "host/reference_host.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(FrameServer, FactoriesCreateAnyNumberOfNewObjects) {
     EXPECT_FALSE(host::SameObject(a, b));
     EXPECT_FALSE(host::SameObject(c, d));
 
-    // Each class answers for its host interface and the automation bases only.
+    // Neither class answers for the other class's host interface.
     EXPECT_TRUE(a.As<host::IDispatch>());
     EXPECT_FALSE(a.As<host::IDDDataModel>());
     EXPECT_TRUE(c.As<host::IDispatch>());
@@ -143,6 +144,77 @@ TEST(FrameServer, UnknownClassIsNotAvailable) {
   EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
 }
 
+// Each class answers for the default interface its type library declares,
+// as the same object, and not for the other class's.
+TEST(FrameServer, ClassesAnswerForTheirDefaultInterfaces) {
+  auto module = host::LoadedModule::Load(qrvtest::ModuleFile());
+  Exports exports(qrvtest::ModuleFile());
+  const auto bytes = host::ReadModuleResource(qrvtest::ModuleFile(), "TYPELIB", 1);
+  const auto classes = nlohmann::json::parse(bytes.begin(), bytes.end()).at("classes");
+  ASSERT_EQ(classes.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(classes[i].at("name").get<std::string>());
+    const GUID iid = GUID::Parse(classes[i].at("default_interface").at("iid"));
+    const GUID otherIid = GUID::Parse(classes[1 - i].at("default_interface").at("iid"));
+    auto factory = exports.Factory(GUID::Parse(classes[i].at("clsid")));
+    ASSERT_TRUE(factory);
+    auto object = Create<host::IUnknown>(*factory);
+    ASSERT_TRUE(object);
+
+    void* view = nullptr;
+    ASSERT_EQ(object->QueryInterface(iid, &view), host::S_OK);
+    auto defaultInterface = ComPtr<host::IUnknown>::Attach(static_cast<host::IUnknown*>(view));
+    EXPECT_TRUE(host::SameObject(defaultInterface, object));
+    EXPECT_TRUE(defaultInterface.As<host::IDispatch>());
+    // Created for its default interface directly, too.
+    view = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, iid, &view), host::S_OK);
+    static_cast<host::IUnknown*>(view)->Release();
+
+    view = reinterpret_cast<void*>(1);
+    EXPECT_EQ(object->QueryInterface(otherIid, &view), host::E_NOINTERFACE);
+    EXPECT_EQ(view, nullptr);
+  }
+  EXPECT_EQ(exports.CanUnloadNow(), host::S_OK);
+}
+
+// An error raised inside the module stays whole after the module that raised
+// it is unloaded: the error object holds nothing of the module's.
+TEST(FrameServer, AnErrorRaisedInsideTheModuleOutlivesTheModule) {
+  const std::string file = std::filesystem::absolute(qrvtest::ModuleFile()).string();
+  ::setenv("QRV_SERVICE_CODE", "12345", 1);  // malformed: the access check raises
+  std::exception_ptr held;
+  {
+    auto device = qrvtest::LoadDevice();
+    host::ReferenceHost host;
+    host.RegisterAll(*device.model);
+    host.SetValue("hartaccesscode", host::Variant::Long(1234));
+    try {
+      host.ComputeVarAttrs(*device.model, "primary_variable_code");
+    } catch (...) {
+      held = std::current_exception();
+    }
+  }
+  ::unsetenv("QRV_SERVICE_CODE");
+  ASSERT_TRUE(held) << "no error was raised";
+
+  void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the module stayed loaded";
+  if (still) dlclose(still);
+
+  try {
+    std::rethrow_exception(held);
+  } catch (const host::AutomationError& e) {
+    EXPECT_EQ(e.Number(), host::E_INVALIDARG);
+    EXPECT_EQ(e.Source(), "QRVTMB_HC9B30201.Variables");
+    EXPECT_EQ(e.Description(), "the setting QRV_SERVICE_CODE must be a number of 4 digits");
+    EXPECT_STREQ(e.what(), "the setting QRV_SERVICE_CODE must be a number of 4 digits");
+  } catch (...) {
+    ADD_FAILURE() << "not an automation error";
+  }
+  held = nullptr;  // the last reference: the error is destroyed here
+}
+
 // A registry store of this test's own, removed afterwards.
 class FrameSelfRegistration : public ::testing::Test {
  protected:
@@ -171,7 +243,7 @@ class FrameSelfRegistration : public ::testing::Test {
 
 TEST_F(FrameSelfRegistration, RegistersCreatesReleasesUnregistersAndReloads) {
   namespace registry = host::registry;
-  const std::string file = fs::canonical(qrvtest::ModuleFile()).string();
+  const std::string file = fs::absolute(qrvtest::ModuleFile()).string();
   registry::SetValue("Software\\Other", "", "kept");  // what others wrote stays
 
   auto module = host::LoadedModule::Load(qrvtest::ModuleFile());

@@ -30,13 +30,18 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// What a run starts from: a current folder and environment settings, as
+// shell text put before the tool.
+std::string InFolder(const std::string& folder) { return "cd " + Quote(folder) + " && "; }
+std::string Env(const std::string& name, const std::string& value) { return name + "=" + Quote(value) + " "; }
+
 // Runs a tool with the given arguments, stdout and stderr apart. Every run has
 // a registry store of its own, so no run reads the user's.
 class HostCli : public ::testing::Test {
  protected:
-  Outcome Run(const std::string& tool, const std::string& args) {
+  Outcome Run(const std::string& tool, const std::string& args, const std::string& context = "") {
     const std::string errFile = store_.Folder() + "/stderr.txt";
-    const std::string cmd = Quote(tool) + " " + args + " 2>" + Quote(errFile);
+    const std::string cmd = context + Quote(tool) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) {
@@ -54,8 +59,12 @@ class HostCli : public ::testing::Test {
     o.err = s.str();
     return o;
   }
-  Outcome Ddhost(const std::string& args) { return Run(QRV_DDHOST_FILE, args); }
-  Outcome Regsvr(const std::string& args) { return Run(QRV_REGSVR_FILE, args); }
+  Outcome Ddhost(const std::string& args, const std::string& context = "") {
+    return Run(QRV_DDHOST_FILE, args, context);
+  }
+  Outcome Regsvr(const std::string& args, const std::string& context = "") {
+    return Run(QRV_REGSVR_FILE, args, context);
+  }
 
   qrvtest::TempRegistry store_;
 };
@@ -73,7 +82,7 @@ TEST_F(HostCli, InfoPrintsTheKernelInformationAsJson) {
   auto j = Json::parse(o.out);
   EXPECT_EQ(j.at("device_name"), "Kavelo Flow / XRV57 / V1.01.00");
   EXPECT_EQ(j.at("server_name"), "QRVTMB_HC9B30201.dll");
-  EXPECT_EQ(j.at("server_path"), std::filesystem::canonical(qrvtest::ModuleFile()).parent_path().string());
+  EXPECT_EQ(j.at("server_path"), std::filesystem::absolute(qrvtest::ModuleFile()).parent_path().string());
 }
 
 TEST_F(HostCli, ItemsListsEveryRegisteredItem) {
@@ -212,6 +221,100 @@ TEST_F(HostCli, RegsvrFailsClearlyOnAFileThatIsNoServer) {
   auto usage = Regsvr("");
   EXPECT_NE(usage.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(store_.Path())) << "a failed run wrote the registry store";
+}
+
+// An error raised inside the module reaches ddhost as a host error, whether
+// the module was loaded from its file or through the registry, and the module
+// stays loaded until the error has been reported.
+TEST_F(HostCli, AnErrorRaisedInsideTheModuleIsReportedAndExitsOne) {
+  ASSERT_EQ(Regsvr(Quote(qrvtest::ModuleFile())).exitCode, 0);
+  for (const std::string load : {"", "--progid QRVTMB_HC9B30201 "}) {
+    SCOPED_TRACE(load);
+    auto o = Ddhost(load + "--set hartaccesscode=1234 show primary_variable_code", Env("QRV_SERVICE_CODE", "12345"));
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("ddhost: host error 0x80070057 from QRVTMB_HC9B30201.Variables: the setting "
+                         "QRV_SERVICE_CODE must be a number of 4 digits"),
+              std::string::npos)
+        << o.err;
+  }
+}
+
+// primary_variable_code is writable only while hartaccesscode holds the
+// service code, here 0123: the value given to --set decides.
+TEST_F(HostCli, SetReadsDecimalAndHexadecimalNumbers) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0123", true}, {"123", true}, {"0x7B", true}, {"0x007b", true}, {"83", false}, {"0124", false},
+  };
+  for (const auto& [value, writable] : cases) {
+    SCOPED_TRACE(value);
+    auto o = Ddhost("--set hartaccesscode=" + value + " show primary_variable_code", Env("QRV_SERVICE_CODE", "0123"));
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("handling").at("write"), writable);
+  }
+}
+
+// A module named by a relative file name, with or without a folder, is that
+// file in the current folder, never one found on the library search path; a
+// module reached through a symbolic link reports the link's folder.
+TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::canonical(store_.Folder());
+  fs::create_directories(folder / "sub");
+  fs::copy_file(qrvtest::ModuleFile(), folder / "QRVTMB_HC9B30201.dll");
+  fs::copy_file(qrvtest::ModuleFile(), folder / "renamed.dll");
+  fs::create_symlink(fs::absolute(qrvtest::ModuleFile()), folder / "sub" / "linked.dll");
+  const struct {
+    std::string module;
+    fs::path serverPath;
+  } cases[] = {
+      {"QRVTMB_HC9B30201.dll", folder},
+      {"renamed.dll", folder},
+      {"./renamed.dll", folder},
+      {"sub/linked.dll", folder / "sub"},
+      {(folder / "sub" / "linked.dll").string(), folder / "sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    auto o = Ddhost("--module " + Quote(c.module) + " info", InFolder(folder));
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path"), c.serverPath.string());
+  }
+
+  // regsvr registers the copy in the current folder, under the path it was loaded from.
+  auto reg = Regsvr("QRVTMB_HC9B30201.dll", InFolder(folder));
+  ASSERT_EQ(reg.exitCode, 0) << reg.err;
+  const std::string clsid = "CLSID\\{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}\\InprocServer32";
+  EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "QRVTMB_HC9B30201.dll").string());
+  auto regLinked = Regsvr("linked.dll", InFolder(folder / "sub"));
+  ASSERT_EQ(regLinked.exitCode, 0) << regLinked.err;
+  EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "sub" / "linked.dll").string());
+}
+
+// A failing registration names the file, the failure code and the reason.
+TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
+  namespace fs = std::filesystem;
+  const std::string unreadable = store_.Folder() + "/unreadable.json";
+  std::ofstream(unreadable) << "{ not json";
+  const std::string blocker = store_.Folder() + "/plain-file";
+  std::ofstream(blocker) << "a file where a folder belongs";
+  const std::string unwritable = blocker + "/registry.json";
+  const struct {
+    std::string flag, store, reason;
+  } cases[] = {
+      {"", unreadable, "the registry store " + unreadable + " is unreadable"},
+      {"-u ", unreadable, "the registry store " + unreadable + " is unreadable"},
+      {"", unwritable, "cannot write the registry store " + unwritable},
+  };
+  const std::string module = qrvtest::ModuleFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag + c.store);
+    auto o = Regsvr(c.flag + Quote(module), Env("QRV_REGISTRY_FILE", c.store));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(module), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("failed with 0x80040201"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
 }
 
 }  // namespace

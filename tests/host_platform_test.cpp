@@ -2,6 +2,7 @@
 // the module's life through the registry: registration, creation by
 // programmatic identifier, unloading and unregistration.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,23 @@ TEST_F(HostRegistryStore, SubKeysListsEachChildOnce) {
   EXPECT_TRUE(registry::SubKeys("Nowhere").empty());
 }
 
+TEST_F(HostRegistryStore, DeleteValueRemovesOneValueAndAKeyLeftEmpty) {
+  registry::SetValue("A", "", "a");
+  registry::SetValue("A", "x", "1");
+  registry::SetValue("A\\B", "", "b");
+  EXPECT_TRUE(registry::DeleteValue("A", "x"));
+  EXPECT_EQ(registry::GetValue("A", "x"), std::nullopt);
+  EXPECT_EQ(registry::GetValue("A"), "a");
+  EXPECT_FALSE(registry::DeleteValue("A", "x")) << "nothing was left to remove";
+  EXPECT_FALSE(registry::DeleteValue("No\\Such\\Key", ""));
+
+  EXPECT_TRUE(registry::DeleteValue("A", ""));
+  EXPECT_TRUE(registry::KeyExists("A")) << "its subkey keeps it";
+  EXPECT_TRUE(registry::DeleteValue("A\\B", ""));
+  EXPECT_FALSE(registry::KeyExists("A\\B"));
+  EXPECT_FALSE(registry::KeyExists("A"));
+}
+
 TEST_F(HostRegistryStore, AnEmptyStoreFileIsAnEmptyRegistry) {
   // As `mktemp` leaves it.
   std::ofstream(store_.Path()).close();
@@ -151,9 +169,20 @@ TEST_F(HostRegistryStore, AnUnreadableStoreRaisesNamingTheFile) {
   }
 }
 
+// A store that is there but cannot be opened is not taken for an empty one,
+// which the next write would put in its place.
+TEST_F(HostRegistryStore, AStoreThatCannotBeOpenedIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser opens any file";
+  registry::SetValue("Key", "", "kept");
+  std::filesystem::permissions(store_.Path(), std::filesystem::perms::none);
+  EXPECT_THROW(registry::SetValue("Other", "", "v"), AutomationError);
+  std::filesystem::permissions(store_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(registry::GetValue("Key"), "kept");
+}
+
 // ---------------------------------------------------------------- the module through the registry
 
-std::string ModulePathOnDisk() { return std::filesystem::canonical(qrvtest::ModuleFile()).string(); }
+std::string ModulePathOnDisk() { return std::filesystem::absolute(qrvtest::ModuleFile()).string(); }
 
 TEST(HostModuleRegistration, RegisterCreateByProgIdUnloadAndUnregister) {
   qrvtest::TempRegistry store;
@@ -234,6 +263,32 @@ TEST(HostModuleRegistration, UnregisteringLeavesOtherServersKeys) {
   ASSERT_EQ(module->UnregisterServer(), S_OK);
   EXPECT_EQ(registry::GetValue("CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32"), "/other.dll");
   EXPECT_EQ(registry::GetValue("Other.Class\\CLSID"), "{00000000-0000-0000-0000-000000000001}");
+}
+
+// Other versions of the type library and other owners' values under the
+// same keys survive: unregistration takes back only what registration wrote.
+TEST(HostModuleRegistration, UnregisteringRemovesExactlyWhatRegistrationWrote) {
+  qrvtest::TempRegistry store;
+  const std::string typeLib = "TypeLib\\" + identity::kLibId.ToString();
+  const std::string clsidKey = "CLSID\\" + identity::kClsidKernelInformation.ToString();
+  const std::string interfaceKey = "Interface\\" + identity::kIidDDDataModelDefault.ToString();
+  registry::SetValue(typeLib + "\\2.0", "", "a later version");
+  registry::SetValue(typeLib + "\\2.0\\0\\linux", "", "/elsewhere/QRVTMB_HC9B30201.dll");
+  registry::SetValue(typeLib + "\\1.0\\0\\win32", "", "C:\\Drivers\\QRVTMB_HC9B30201.dll");
+  registry::SetValue(clsidKey, "AppID", "{00000000-0000-0000-0000-0000000000A1}");
+  registry::SetValue(clsidKey + "\\Implemented Categories\\{00000000-0000-0000-0000-0000000000C1}", "", "");
+  registry::SetValue(interfaceKey + "\\ProxyStubClsid32", "", "{00020424-0000-0000-C000-000000000046}");
+  auto read = [&] { return nlohmann::json::parse(std::ifstream(store.Path())); };
+  const auto before = read();
+
+  auto module = LoadedModule::Load(qrvtest::ModuleFile());
+  ASSERT_EQ(module->RegisterServer(), S_OK);
+  EXPECT_EQ(registry::GetValue(typeLib + "\\1.0"), "QRVTMB_HC9B30201");
+  ASSERT_EQ(module->UnregisterServer(), S_OK);
+  EXPECT_EQ(read(), before);
+  // Unregistering again finds nothing of its own to remove and still succeeds.
+  ASSERT_EQ(module->UnregisterServer(), S_OK);
+  EXPECT_EQ(read(), before);
 }
 
 TEST(HostModuleRegistration, AnUnknownProgIdRaisesClassNotRegistered) {

@@ -12,6 +12,7 @@
 #include "host/platform.h"
 #include "host/reference_host.h"
 #include "tools/ddhost/json_view.h"
+#include "tools/ddhost/set_value.h"
 #include "tools/ddhost/simulated_instrument.h"
 
 namespace {
@@ -34,21 +35,6 @@ std::string HexResult(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   return buf;
-}
-
-// A value given on the command line: an integer becomes Long, a real Double,
-// anything else String.
-Variant ParseValue(const std::string& text) {
-  if (!text.empty()) {
-    char* end = nullptr;
-    errno = 0;
-    long long i = std::strtoll(text.c_str(), &end, 0);
-    if (*end == '\0' && errno == 0 && i >= INT32_MIN && i <= INT32_MAX) return Variant::Long(static_cast<std::int32_t>(i));
-    end = nullptr;
-    double d = std::strtod(text.c_str(), &end);
-    if (*end == '\0') return Variant::Double(d);
-  }
-  return Variant::String(text);
 }
 
 Variant JsonValue(const Json& j, const std::string& name) {
@@ -116,7 +102,7 @@ void ApplyValues(ReferenceHost& host, const Options& o) {
   for (const auto& s : o.sets) {
     auto eq = s.find('=');
     if (eq == std::string::npos || eq == 0) throw std::runtime_error("--set wants NAME=VALUE, not '" + s + "'");
-    host.SetValue(s.substr(0, eq), ParseValue(s.substr(eq + 1)));
+    host.SetValue(s.substr(0, eq), ddhost::ParseSetValue(s.substr(eq + 1)));
   }
 }
 
@@ -145,8 +131,8 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
   }
 }
 
-int Run(const std::string& command, const Options& o) {
-  Session s = Open(o);
+int Run(const std::string& command, const Options& o, Session& s) {
+  s = Open(o);
   int rc = 0;
   {
     ReferenceHost host;
@@ -218,8 +204,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   std::string command = app.got_subcommand(info) ? "info" : app.got_subcommand(items) ? "items" : app.got_subcommand(show) ? "show" : "dump";
   (void)dump;
+  // The session outlives the handlers below: an error raised inside the module
+  // is reported while the module is still loaded, and only then released.
+  Session session;
   try {
-    return Run(command, o);
+    return Run(command, o, session);
   } catch (const AutomationError& e) {
     std::cerr << "ddhost: host error " << HexResult(e.Number()) << " from " << e.Source() << ": " << e.Description() << '\n';
     return kExitHostError;

@@ -28,6 +28,23 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"tertiary_variable_code", Variant::Long(4)},
       {"fourth_variable_code", Variant::Long(5)},
       {"volumeflow1", Variant::Double(12.5)},
+      // Process values, sensor configuration and totalizers.
+      {"off_value", Variant::Long(1)},
+      {"volumeflow", Variant::Double(12.5)},
+      {"calcvolflow", Variant::Double(25.1)},
+      {"volumeflow2", Variant::Double(12.6)},
+      {"netvolflow", Variant::Double(-0.1)},
+      {"totvolflow", Variant::Double(25.1)},
+      {"calcspeed", Variant::Double(1482.0)},
+      {"speed1", Variant::Double(1481.6)},
+      {"speed2", Variant::Double(1482.4)},
+      {"tot1", Variant::Double(45210.75)},
+      {"tot1ovl", Variant::Integer(0)},
+      {"tot2", Variant::Double(45198.5)},
+      {"tot2ovl", Variant::Integer(0)},
+      {"totrst", Variant::Long(0)},
+      {"tot1assign", Variant::Long(5)},
+      {"tot2assign", Variant::Long(8)},
       {"__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0)},
   };
   return values;

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/platform.h"
@@ -27,11 +28,18 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+  // Loaded until the outcome is reported: nothing reported may need the module gone.
+  std::shared_ptr<host::LoadedModule> module;
   try {
-    auto module = host::LoadedModule::Load(path);
+    module = host::LoadedModule::Load(path);
+    host::TakeErrorInfo();  // nothing left over from before the call
     const host::HRESULT hr = unregister ? module->UnregisterServer() : module->RegisterServer();
     if (host::Failed(hr)) {
-      std::cerr << "regsvr: " << entry << " in " << path << " failed with " << HexResult(hr) << '\n';
+      // The function answers with a code; the reason, when it gave one, is
+      // the thread's error information.
+      std::cerr << "regsvr: " << entry << " in " << path << " failed with " << HexResult(hr);
+      if (auto why = host::TakeErrorInfo(); why && !why->description.empty()) std::cerr << ": " << why->description;
+      std::cerr << '\n';
       return 1;
     }
   } catch (const std::exception& e) {

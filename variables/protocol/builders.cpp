@@ -37,7 +37,7 @@ class Builder {
  public:
   Builder(const VariableDef& def, const ComPtr<host::IKernel>& kernel, const ComPtr<host::IComponentModel>& model,
           ComPtr<host::IVariableAttrs>& obj)
-      : def_(def), kernel_(kernel), model_(model), obj_(obj), reader_(kernel) {
+      : def_(def), kernel_(kernel), model_(model), obj_(obj), reader_(kernel, def.reads) {
     Present(obj_, "the variable object of '" + std::string(def.name) + "'");
   }
 
@@ -119,41 +119,36 @@ class Builder {
 
   void Type() {
     const TypeDef& t = def_.type;
+    if (t.fresh_descriptor.value_or(t.code == FLOAT || t.code == INTEGER))
+      obj_->SetTypeDescriptor(host::Create<host::ITypeDescriptor>(HostClass::TypeDescriptor));
+    TD()->SetType(t.code);
     switch (t.code) {
       case FLOAT:
-      case INTEGER:
-        obj_->SetTypeDescriptor(host::Create<host::ITypeDescriptor>(HostClass::TypeDescriptor));
-        TD()->SetType(t.code);
-        if (t.code == INTEGER) TD()->SetSize(t.size);
         Arithmetic(t);
         break;
+      case INTEGER:
       case UNSIGNED_INTEGER:
-        TD()->SetType(t.code);
         TD()->SetSize(t.size);
         Arithmetic(t);
         break;
       case ENUMERATED:
-        TD()->SetType(t.code);
         TD()->SetSize(t.size);
         TD()->SetMaxEnumValue(t.bound);
         if (t.copied) CopiedEnumEntries(*t.copied);
         Entries(t.entries);
         break;
       case BIT_ENUMERATED:
-        TD()->SetType(t.code);
         TD()->SetSize(1);
         TD()->SetMaxBitValue(t.bound);
         if (t.copied) CopiedBitEntries(*t.copied);
         for (const auto& bit : t.bits) Bit(bit);
         break;
       case INDEX:
-        TD()->SetType(t.code);
         TD()->SetSize(2);
         IndexList(t.indexed_array);
         break;
       case PACKED_ASCII:
       case DATE:
-        TD()->SetType(t.code);
         TD()->SetSize(t.size);
         break;
     }
@@ -312,17 +307,26 @@ class Builder {
 
 // ---------------------------------------------------------------- Reader
 
+std::string Reader::NameOf(std::string_view variable) const {
+  return translation_ && translation_->name ? translation_->name(variable) : std::string(variable);
+}
+
+std::int64_t Reader::ConstantFor(std::string_view variable, std::int64_t constant) const {
+  return translation_ && translation_->constant ? translation_->constant(variable, constant) : constant;
+}
+
 Variant Reader::Value(std::string_view variable) const {
-  if (!kernel_) throw AutomationError(host::E_POINTER, kSource, "no kernel to read '" + std::string(variable) + "' through");
-  auto var = kernel_->GetVariable(NewReference(variable, host::kVariable));
-  if (!var) throw AutomationError(host::E_POINTER, kSource, "the variable '" + std::string(variable) + "' was not found");
+  const std::string name = NameOf(variable);
+  if (!kernel_) throw AutomationError(host::E_POINTER, kSource, "no kernel to read '" + name + "' through");
+  auto var = kernel_->GetVariable(NewReference(name, host::kVariable));
+  if (!var) throw AutomationError(host::E_POINTER, kSource, "the variable '" + name + "' was not found");
   return var->GetValue();
 }
 
-bool Reader::Eq(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == 0; }
-bool Reader::Ne(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) != 0; }
-bool Reader::Lt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == -1; }
-bool Reader::Gt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), c) == 1; }
+bool Reader::Eq(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), ConstantFor(v, c)) == 0; }
+bool Reader::Ne(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), ConstantFor(v, c)) != 0; }
+bool Reader::Lt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), ConstantFor(v, c)) == -1; }
+bool Reader::Gt(std::string_view v, std::int64_t c) const { return host::Compare(Value(v), ConstantFor(v, c)) == 1; }
 bool Reader::Lt(std::string_view v, double c) const { return host::Compare(Value(v), c) == -1; }
 bool Reader::Gt(std::string_view v, double c) const { return host::Compare(Value(v), c) == 1; }
 bool Reader::Holds(std::string_view v) const { return host::IsTrue(Value(v)); }
@@ -334,6 +338,12 @@ std::int64_t Reader::CustomerCode() const { return CustomerCodeSetting(); }
 HandlingDef ReadWriteUnless(Condition write_blocked) {
   return HandlingDef([blocked = std::move(write_blocked)](const Reader& r) {
     return blocked(r) ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{1, 0};
+  });
+}
+
+HandlingDef ReadWriteIf(Condition write_allowed) {
+  return HandlingDef([allowed = std::move(write_allowed)](const Reader& r) {
+    return allowed(r) ? std::vector<std::int32_t>{1, 0} : std::vector<std::int32_t>{1};
   });
 }
 

@@ -20,11 +20,20 @@ using host::ComPtr;
 using host::Variant;
 using Text = std::string_view;
 
+// How one group of procedures reads: a renaming of the variables it reads and a
+// mapping of the integer constants it compares a variable with. A measuring
+// channel's procedures are its twin's, read through such a translation.
+struct ReadTranslation {
+  std::function<std::string(std::string_view variable)> name;
+  std::function<std::int64_t(std::string_view variable, std::int64_t constant)> constant;
+};
+
 // Reads current values through the kernel: a new reference of kind variable,
 // IKernel.GetVariable, IVariableAttrs.GetValue, every time it is asked.
 class Reader {
  public:
-  explicit Reader(ComPtr<host::IKernel> kernel) : kernel_(std::move(kernel)) {}
+  explicit Reader(ComPtr<host::IKernel> kernel, const ReadTranslation* translation = nullptr)
+      : kernel_(std::move(kernel)), translation_(translation) {}
   Variant Value(std::string_view variable) const;
   // One comparison, one read. Integer constants compare as integers, double
   // constants as doubles.
@@ -42,9 +51,14 @@ class Reader {
   std::int64_t ServiceCode() const;
   std::int64_t CustomerCode() const;
   const ComPtr<host::IKernel>& Kernel() const { return kernel_; }
+  // The name actually read for a variable named in a condition.
+  std::string NameOf(std::string_view variable) const;
 
  private:
+  std::int64_t ConstantFor(std::string_view variable, std::int64_t constant) const;
+
   ComPtr<host::IKernel> kernel_;
+  const ReadTranslation* translation_;
 };
 
 // A run-time condition over current values.
@@ -133,6 +147,9 @@ using FormatChoice = std::function<std::optional<std::string>(const Reader&)>;
 struct TypeDef {
   TypeCode code = FLOAT;
   std::int16_t size = 0;  // 0: no size set (FLOAT)
+  // A fresh type descriptor is attached before the type is set, or the host's
+  // own is kept. Unset: fresh for FLOAT and INTEGER, the host's otherwise.
+  std::optional<bool> fresh_descriptor = {};
   // Arithmetic types: own formats and limits after the defaults, in this order
   // (maximum before edit format where max_before_edit says so).
   std::optional<Text> display_format = {};
@@ -171,6 +188,8 @@ struct HandlingDef {
 };
 // READ always, WRITE unless the condition holds.
 HandlingDef ReadWriteUnless(Condition write_blocked);
+// READ always, WRITE only when the condition holds.
+HandlingDef ReadWriteIf(Condition write_allowed);
 
 // Several class flags chosen by one condition ("9 then 4 if it holds, else 12").
 struct ClassChoice {
@@ -222,6 +241,8 @@ struct VariableDef {
   std::optional<std::vector<ActionDef>> pre_edit = {};
   std::optional<std::vector<ActionDef>> post_edit = {};
   std::optional<std::vector<ActionDef>> post_read = {};
+  // Set: every read of the procedures goes through this translation.
+  const ReadTranslation* reads = nullptr;
 };
 
 // The enumeration bound that the structure of an entry list implies: the sum

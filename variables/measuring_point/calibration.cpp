@@ -1,0 +1,13 @@
+// Calibration.
+#include "variables/measuring_point/measuring_point.h"
+
+namespace measuring_point {
+
+using namespace protocol;
+
+const std::vector<VariableDef>& CalibrationVariables() {
+  static const std::vector<VariableDef> defs = {};
+  return defs;
+}
+
+}  // namespace measuring_point

@@ -1,0 +1,13 @@
+// The placeholders of the measuring points.
+#include "variables/measuring_point/measuring_point.h"
+
+namespace measuring_point {
+
+using namespace protocol;
+
+const std::vector<VariableDef>& PlaceholderVariables() {
+  static const std::vector<VariableDef> defs = {};
+  return defs;
+}
+
+}  // namespace measuring_point

@@ -1,0 +1,13 @@
+// Process parameters.
+#include "variables/measuring_point/measuring_point.h"
+
+namespace measuring_point {
+
+using namespace protocol;
+
+const std::vector<VariableDef>& ProcessParameterVariables() {
+  static const std::vector<VariableDef> defs = {};
+  return defs;
+}
+
+}  // namespace measuring_point

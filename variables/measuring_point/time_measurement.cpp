@@ -1,0 +1,13 @@
+// Time measurement and signal diagnostics.
+#include "variables/measuring_point/measuring_point.h"
+
+namespace measuring_point {
+
+using namespace protocol;
+
+const std::vector<VariableDef>& TimeMeasurementVariables() {
+  static const std::vector<VariableDef> defs = {};
+  return defs;
+}
+
+}  // namespace measuring_point
