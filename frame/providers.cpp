@@ -2,6 +2,7 @@
 // items; an item no subsystem describes yet is registered but reaches no procedure.
 #include "commands/commands.h"
 #include "frame/procedures.h"
+#include "units/units.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/process.h"
 #include "variables/universal/universal.h"
@@ -14,6 +15,7 @@ const std::vector<Provider>& Providers() {
       &commands::Provide,
       &process::Provide,
       &measuring_point::Provide,
+      &units::Provide,
   };
   return providers;
 }
