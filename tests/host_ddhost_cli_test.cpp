@@ -145,7 +145,8 @@ TEST_F(HostCli, ShowPrintsEveryKindWithItsFixedKeys) {
 }
 
 TEST_F(HostCli, ShowPrintsADataItemWhosePathFailedWithAnEmptyReferenceAndItsLines) {
-  auto o = Ddhost("--log show read_pv_current_and_percent_range");
+  // Code 16 designates no device variable: the primary slot has no stream.
+  auto o = Ddhost("--log --set primary_variable_code=16 show read_pv_current_and_percent_range");
   ASSERT_EQ(o.exitCode, 0) << o.err;
   auto j = Json::parse(o.out);
   const auto& reply = j.at("transactions").at(0).at("reply");
@@ -155,8 +156,22 @@ TEST_F(HostCli, ShowPrintsADataItemWhosePathFailedWithAnEmptyReferenceAndItsLine
     EXPECT_EQ(reply.at(i).at("ref"), "");
     EXPECT_TRUE(reply.at(i).at("ref_kind").is_null());
   }
-  EXPECT_EQ(j.at("log").size(), 4u);
-  EXPECT_EQ(j.at("log").at(0), R"(00\\02\\0501\\UNIV5.DDL: 694,131: reference evaluates to Nothing)");
+  // Per data item: the slot's line while the host computes dynamic_variables,
+  // then the command's own line twice (element and member step).
+  const std::string slot = R"(C9\\B3\\0201\\57_2_1.ddl:9886, 30: reference evaluates to Nothing)";
+  const std::string analog = R"(00\\02\\0501\\UNIV5.DDL: 694,131: reference evaluates to Nothing)";
+  const std::string percent = R"(00\\02\\0501\\UNIV5.DDL: 694, 94: reference evaluates to Nothing)";
+  EXPECT_EQ(j.at("log"), Json({slot, analog, analog, slot, percent, percent}));
+}
+
+TEST_F(HostCli, ShowResolvesThePrimaryVariablesStreamOnTheSimulatedInstrument) {
+  auto o = Ddhost("--log show read_pv_current_and_percent_range");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  auto j = Json::parse(o.out);
+  const auto& reply = j.at("transactions").at(0).at("reply");
+  EXPECT_EQ(reply.at(2).at("ref"), "iout1actcur");
+  EXPECT_EQ(reply.at(3).at("ref"), "flow_percent_range");
+  EXPECT_TRUE(j.at("log").empty()) << j.at("log");
 }
 
 TEST_F(HostCli, UnknownItemExitsTwoNamingIt) {
