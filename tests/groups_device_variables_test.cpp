@@ -367,4 +367,50 @@ TEST_F(DeviceVariables, ConditionsReadEveryOperandAfresh) {
   EXPECT_EQ(qrvtest::Reads(rec, "_foutmode"), 0u);
 }
 
+// Per slot: the element and its index, then the path (the table looked up
+// before the code is read), then the reference only if the path found a
+// stream, then the texts; a slot without stream writes its line instead.
+TEST_F(DeviceVariables, EachSlotResolvesBetweenItsIndexAndItsDescription) {
+  Set("primary_variable_code", 16);
+  host::CallRecorder rec;
+  {
+    host::ScopedRecording on(rec);
+    Elements("dynamic_variables");
+  }
+  std::vector<std::string> calls;
+  for (const auto& c : rec.Calls())
+    calls.push_back(c.member == "SetHelp" ? c.iface + ".SetHelp" : c.ToString());
+  auto slot = [](const char* index, const char* code_variable, const char* code, std::vector<std::string> outcome,
+                 const char* description) {
+    std::vector<std::string> out = {"new.ArrayElement()",
+                                    std::string("IArrayElement.SetIndex(") + index + ")",
+                                    "new.ItemReference()",
+                                    "IItemReference.SetNameAndKind(\"transmitter_variables\", 8)",
+                                    "IKernel.GetItemArray(ref(transmitter_variables,8))",
+                                    "IItemArrayAttrs.GetItem()",
+                                    "new.ItemReference()",
+                                    std::string("IItemReference.SetNameAndKind(\"") + code_variable + "\", 0)",
+                                    std::string("IKernel.GetVariable(ref(") + code_variable + ",0))",
+                                    "IVariableAttrs.GetValue()",
+                                    "IDDItem.AsItemArray()",
+                                    std::string("IKernel.ResolveElement(<object>, Long ") + code + ")"};
+    out.insert(out.end(), outcome.begin(), outcome.end());
+    for (const char* call : {"", "IArrayElement.SetHelp", "IItemArrayAttrs.GetElements()",
+                             "IArrayElementList.Add(<object>, 0, 0)"})
+      out.push_back(*call ? call : std::string("IArrayElement.SetDescription(\"") + description + "\")");
+    return out;
+  };
+  std::vector<std::string> expected = {"new.ArrayElementList()", "IItemArrayAttrs.SetElements(<object>)"};
+  for (auto part : {slot("1", "primary_variable_code", "16",
+                         {"IComponentModel.GetMessageLog()",
+                          R"(IMessageLog.ReportError("C9\\B3\\0201\\57_2_1.ddl:9886, 30: reference evaluates to Nothing"))"},
+                         "PV|fr|VP|de|PV|kt|.b.PV.e."),
+                    slot("2", "secondary_variable_code", "4",
+                         {"IDDItem.GetReference()", "IArrayElement.SetReference(ref(volumeflow2_stream,9))"},
+                         "SV|fr|SV|de|SV|kt|.b.SV.e.")})
+    expected.insert(expected.end(), part.begin(), part.end());
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -172,6 +173,39 @@ TEST_F(HostCli, ShowResolvesThePrimaryVariablesStreamOnTheSimulatedInstrument) {
   EXPECT_EQ(reply.at(2).at("ref"), "iout1actcur");
   EXPECT_EQ(reply.at(3).at("ref"), "flow_percent_range");
   EXPECT_TRUE(j.at("log").empty()) << j.at("log");
+}
+
+// On the simulated instrument only commands write lines: those naming stream
+// members no stream defines, one per such data item, and none that reaches a
+// member through the dynamic variables. Arrays and collections write none.
+TEST_F(HostCli, DumpLogsOnlyTheMembersNoStreamDefines) {
+  auto o = Ddhost("--log dump");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::map<std::string, std::size_t> lines;
+  std::istringstream in(o.out);
+  for (std::string line; std::getline(in, line);) {
+    auto j = Json::parse(line);
+    if (!j.at("log").empty()) {
+      EXPECT_EQ(j.at("kind"), "command") << j.at("name");
+      lines[j.at("name")] = j.at("log").size();
+    }
+  }
+  EXPECT_EQ(lines["read_pv_sensor_info"], 5u);
+  EXPECT_EQ(lines["write_pv_damping_value"], 2u);
+  EXPECT_EQ(lines["write_pv_sensor_serial_number"], 2u);
+  for (const char* resolved : {"read_pv_current_and_percent_range", "enter_exit_fixed_pv_current_mode",
+                               "trim_pv_current_dac_zero", "trim_pv_current_dac_gain"})
+    EXPECT_EQ(lines.count(resolved), 0u) << resolved;
+}
+
+TEST_F(HostCli, DynamicVariablesFollowTheCodes) {
+  auto o = Ddhost("--set primary_variable_code=4 --set fourth_variable_code=21 show dynamic_variables");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const auto elements = Json::parse(o.out).at("elements");
+  ASSERT_EQ(elements.size(), 4u);
+  EXPECT_EQ(elements.at(0).at("ref"), "volumeflow2_stream");
+  EXPECT_EQ(elements.at(0).at("ref_kind"), 9);
+  EXPECT_EQ(elements.at(3).at("ref"), "tot1ovl_stream");
 }
 
 TEST_F(HostCli, UnknownItemExitsTwoNamingIt) {
