@@ -209,8 +209,9 @@ const std::vector<ArrayDef>& DeviceVariableArrays() {
     std::vector<ElementDef> table;
     for (const DeviceVariable& v : kDeviceVariables) table.push_back(Element(v.code, v.stream, host::kCollection));
 
-    // Where the totalizer slots word the calculated flow in lower case, and
-    // the two-point texts of channel 2's flow and channel 1's signal strength.
+    // The tertiary and fourth slots spell the calculated flow in lower case;
+    // with two measuring points the primary slot spells channel 2's flow, the
+    // tertiary channel 1's signal strength, as the instrument shows them.
     const Wording lower_case_flow = {{2, "Calc. Volume Flow|049Berech.Vol.fluss"}};
     const Wording pv_two_points = {{4, "Volume Flow CH2|049Volumenflusss K2"}};
     const Wording tv_two_points = With(lower_case_flow, {{8, "Sig.strength CH1|049signalstaerke K1"}});
