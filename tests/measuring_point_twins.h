@@ -236,6 +236,75 @@ class MeasuringPointTwins : public RegisteredHost {
     return keys;
   }
 
+  // ---- plain helpers for the family tests
+
+  // Current values; an integer is a Long, a real a Double.
+  struct Value {
+    std::string name;
+    host::Variant value;
+    Value(std::string n, std::int32_t v) : name(std::move(n)), value(host::Variant::Long(v)) {}
+    Value(std::string n, double v) : name(std::move(n)), value(host::Variant::Double(v)) {}
+  };
+  void Set(std::initializer_list<Value> values) {
+    for (const auto& v : values) Host().SetValue(v.name, v.value);
+  }
+  void Set(const std::vector<Value>& values) {
+    for (const auto& v : values) Host().SetValue(v.name, v.value);
+  }
+  void SetServiceCode(bool entered) {
+    Host().SetValue("hartaccesscode",
+                    host::Variant::Long(entered ? static_cast<std::int32_t>(protocol::ServiceCodeSetting()) : 0));
+  }
+
+  // The validity both procedures give; a failure when they disagree.
+  bool Valid(const std::string& name) {
+    const bool by_validity = Host().ComputeVarValidity(*Model(), name);
+    const bool by_attributes = Host().ComputeVarAttrs(*Model(), name)->GetValidity();
+    EXPECT_EQ(by_validity, by_attributes) << name;
+    return by_attributes;
+  }
+
+  // The attributes as computed now.
+  host::ComPtr<host::IVariableAttrs> Attrs(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
+
+  // The items one attribute computation names, in order: a variable read as
+  // its name, a method as "name()".
+  std::vector<std::string> NamesRead(const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& c : RecordedVarAttrs(name)) {
+      if (c.iface != "IItemReference" || c.member != "SetNameAndKind") continue;
+      const std::size_t close = c.args.find('"', 1);
+      const std::string item = c.args.substr(1, close - 1);
+      out.push_back(c.args.ends_with(", 0") ? item : item + "()");
+    }
+    return out;
+  }
+
+  // The calls of one computation that match "Interface.Member", as printed.
+  std::vector<std::string> CallsOf(const std::string& name, const std::string& member) {
+    std::vector<std::string> out;
+    for (const auto& c : RecordedVarAttrs(name))
+      if (c.iface + "." + c.member == member) out.push_back(c.ToString());
+    return out;
+  }
+
+  static std::vector<std::int32_t> EntryValues(const host::ComPtr<host::IVariableAttrs>& v) {
+    std::vector<std::int32_t> out;
+    for (auto& e : v->GetTypeDescriptor()->GetEnumValues()) out.push_back(e->GetValue());
+    return out;
+  }
+  static std::vector<std::string> EntryTexts(const host::ComPtr<host::IVariableAttrs>& v) {
+    std::vector<std::string> out;
+    for (auto& e : v->GetTypeDescriptor()->GetEnumValues()) out.push_back(e->GetDescription());
+    return out;
+  }
+  static std::vector<std::int32_t> ClassFlags(const host::ComPtr<host::IVariableAttrs>& v) {
+    std::vector<std::int32_t> out;
+    for (std::int32_t i = 0; i <= 12; ++i)
+      if (v->GetClass()->GetFlag(i)) out.push_back(i);
+    return out;
+  }
+
   static bool IsChannelName(const std::string& name) {
     for (const auto& [family, members] : TemplateFamilies())
       if (std::find(members.begin(), members.end(), name) != members.end()) return true;
