@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <mutex>
 
 #include "host/com.h"
 
@@ -96,7 +97,10 @@ const protocol::ReadTranslation& Channel2Reads() { return kChannel2Reads; }
 
 std::string_view Keep(std::string text) {
   // Definitions are built once; their derived texts live as long as the module.
+  // Families are built on first use, possibly from two threads of a host at once.
+  static std::mutex guard;
   static std::deque<std::string> kept;
+  const std::lock_guard<std::mutex> lock(guard);
   for (const auto& k : kept)
     if (k == text) return k;
   return kept.emplace_back(std::move(text));
