@@ -89,33 +89,26 @@ TEST_F(MeasuringPointClampOn, SensorPositionRuleDecidesStepByStep) {
 }
 
 TEST_F(MeasuringPointClampOn, TraversesOfferedFollowTheFlagsAndTheSensorType) {
-  struct Case {
-    std::array<std::int32_t, 4> flags;
-    std::int32_t sensor_type;
-    Ints offered;
-  };
-  const std::vector<Case> cases = {
-      {{1, 1, 1, 1}, 1, {1, 2, 3, 4}},
-      {{1, 1, 1, 1}, 7, {1, 3}},
-      {{1, 1, 1, 1}, 8, {1, 3}},
-      {{1, 1, 1, 1}, 9, {1, 3}},
-      {{1, 1, 1, 1}, 24, {1, 2, 3, 4}},
-      {{1, 1, 1, 0}, 1, {1, 2, 3}},
-      {{1, 1, 0, 0}, 1, {1, 2}},
-      {{1, 0, 0, 0}, 1, {1}},
-      {{0, 1, 0, 1}, 1, {2, 4}},
-      {{0, 1, 0, 1}, 8, {}},
-      {{0, 0, 0, 0}, 1, {}},
-      {{2, 2, 2, 2}, 1, {}},  // a flag counts only as 1
-  };
+  // Every flag combination with sensor types that allow and forbid the even
+  // counts; a count is offered when its flag is 1, an even one also needs a
+  // type other than 7, 8, 9. A flag of 2 counts as not set.
   for (std::int32_t channel : {1, 2}) {
     const std::string ch = std::to_string(channel);
-    for (const auto& c : cases) {
-      for (std::size_t i = 0; i < 4; ++i) Set({{"_" + std::to_string(i + 1) + "traversesch" + ch, c.flags[i]}});
-      Set({{"sensortyp" + ch, c.sensor_type}});
-      auto v = Attrs("sensormounting" + ch);
-      EXPECT_EQ(EntryValues(v), c.offered) << "channel " << ch << " type " << c.sensor_type;
-      EXPECT_EQ(v->GetTypeDescriptor()->GetMaxEnumValue(), 10);
+    for (std::int32_t combination = 0; combination < 16 * 2; ++combination) {
+      const std::int32_t set_value = combination < 16 ? 1 : 2;
+      for (std::int32_t sensor_type : {1, 7, 8, 9, 24}) {
+        Ints offered;
+        for (std::int32_t n = 1; n <= 4; ++n) {
+          const bool flag = (combination >> (n - 1)) & 1;
+          Set({{"_" + std::to_string(n) + "traversesch" + ch, flag ? set_value : 0}});
+          const bool even_forbidden = n % 2 == 0 && sensor_type >= 7 && sensor_type <= 9;
+          if (flag && set_value == 1 && !even_forbidden) offered.push_back(n);
+        }
+        Set({{"sensortyp" + ch, sensor_type}});
+        auto v = Attrs("sensormounting" + ch);
+        EXPECT_EQ(EntryValues(v), offered) << "channel " << ch << " flags " << combination << " type " << sensor_type;
+        EXPECT_EQ(v->GetTypeDescriptor()->GetMaxEnumValue(), 10);
+      }
     }
     // The even counts each test the sensor type anew, before their flag; the
     // method that computes the flags runs before the edit.
