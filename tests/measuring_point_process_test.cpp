@@ -60,7 +60,9 @@ TEST_F(MeasuringPointProcess, HandlingEntriesAndTexts) {
       EXPECT_EQ(v->GetHandling(0), c.editable && protect == 0) << c.name;
       EXPECT_EQ(ClassFlags(v), (Ints{8})) << c.name;
       EXPECT_EQ(EntryTexts(v), c.entries) << c.name;
-      if (!c.entries.empty()) EXPECT_EQ(v->GetTypeDescriptor()->GetMaxEnumValue(), c.editable ? 2 : 1) << c.name;
+      if (!c.entries.empty()) {
+        EXPECT_EQ(v->GetTypeDescriptor()->GetMaxEnumValue(), c.editable ? 2 : 1) << c.name;
+      }
     }
   }
   EXPECT_EQ(EntryValues(Attrs("sensorposcheck2")), (Ints{0, 1}));

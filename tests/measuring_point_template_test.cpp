@@ -19,8 +19,9 @@ constexpr auto kValidity = TwinProcedure::Validity;
 class MeasuringPointTemplate : public qrvtest::MeasuringPointTwins {};
 
 TEST_F(MeasuringPointTemplate, ChannelTwoFollowsItsTwinApartFromTheListedDepartures) {
-  const auto found = Departures(qrvtest::TwinFamilies(
-      {"wall thickness", "clamp-on pipe", "clamp-on sensor", "process", "placeholders"}));
+  const auto found = Departures(qrvtest::TwinFamilies({"wall thickness", "clamp-on pipe", "clamp-on sensor",
+                                                       "insertion pipe", "insertion sensor", "process",
+                                                       "time measurement", "calibration", "placeholders"}));
   std::ostringstream seen;
   for (const auto& [d, diff] : found) seen << "\n  " << d << ": " << diff;
   EXPECT_EQ(Keys(found), (std::vector<Departure>{
@@ -29,14 +30,22 @@ TEST_F(MeasuringPointTemplate, ChannelTwoFollowsItsTwinApartFromTheListedDepartu
                              {"dryempty2", kAttributes},
                              {"dryempty2", kValidity},
                              {"dryrough2", kAttributes},
+                             {"flowspeed2", kAttributes},
                              {"lowflow2", kAttributes},
                              {"lowflow2", kValidity},
                              {"pipematerialcd2", kAttributes},
                              {"polarity2", kAttributes},
                              {"polarity2", kValidity},
                              {"sensordist2", kAttributes},
+                             {"signalgain2", kAttributes},
+                             {"wetdevdist2", kAttributes},
+                             {"wetdisplacement2", kAttributes},
+                             {"wetdist2", kAttributes},
                              {"wetempty2", kAttributes},
                              {"wetempty2", kValidity},
+                             {"wetrough2", kAttributes},
+                             {"wetsensordevarclength2", kAttributes},
+                             {"wetsensordevdist2", kAttributes},
                          }))
       << seen.str();
 }
