@@ -1,6 +1,6 @@
 // Variables the host framework keeps for itself (refresh behaviour, interface
-// version, patch revision, the last communication status) and the dummies that
-// only fill a place. The module offers them; the host holds and sets their
+// version, patch revision, the last communication status), the dummies that
+// only fill a place, and the connection data collection. The module offers them; the host holds and sets their
 // values. None has a validity condition.
 #include "units/units.h"
 #include "variables/process/rules.h"
@@ -129,6 +129,15 @@ const std::vector<VariableDef>& FrameworkVariables() {
                    .bound = 252,
                    .entries = {Entry(252, "unknown"), Entry(0, "PACTware IDL"), Entry(1, "FDT 1.2")}},
       },
+  };
+  return defs;
+}
+
+// The connection data the host shows when it connects: the tag and the polling
+// address. No label, no descriptions.
+const std::vector<groups::CollectionDef>& ConnectionCollections() {
+  static const std::vector<groups::CollectionDef> defs = {
+      {.name = "DTMData", .members = {{"TAG", "tag"}, {"ADDRESSNr", "polling_address"}}},
   };
   return defs;
 }
