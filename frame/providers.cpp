@@ -2,7 +2,9 @@
 // items; an item no subsystem describes yet is registered but reaches no procedure.
 #include "commands/commands.h"
 #include "frame/procedures.h"
+#include "groups/groups.h"
 #include "menus/menus.h"
+#include "methods/methods.h"
 #include "units/units.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/process.h"
@@ -17,6 +19,8 @@ const std::vector<Provider>& Providers() {
       &process::Provide,
       &measuring_point::Provide,
       &units::Provide,
+      &groups::Provide,
+      &methods::Provide,
       &menus::Provide,
   };
   return providers;

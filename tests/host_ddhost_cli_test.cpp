@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -145,7 +146,8 @@ TEST_F(HostCli, ShowPrintsEveryKindWithItsFixedKeys) {
 }
 
 TEST_F(HostCli, ShowPrintsADataItemWhosePathFailedWithAnEmptyReferenceAndItsLines) {
-  auto o = Ddhost("--log show read_pv_current_and_percent_range");
+  // Code 16 designates no device variable: the primary slot has no stream.
+  auto o = Ddhost("--log --set primary_variable_code=16 show read_pv_current_and_percent_range");
   ASSERT_EQ(o.exitCode, 0) << o.err;
   auto j = Json::parse(o.out);
   const auto& reply = j.at("transactions").at(0).at("reply");
@@ -155,8 +157,55 @@ TEST_F(HostCli, ShowPrintsADataItemWhosePathFailedWithAnEmptyReferenceAndItsLine
     EXPECT_EQ(reply.at(i).at("ref"), "");
     EXPECT_TRUE(reply.at(i).at("ref_kind").is_null());
   }
-  EXPECT_EQ(j.at("log").size(), 4u);
-  EXPECT_EQ(j.at("log").at(0), R"(00\\02\\0501\\UNIV5.DDL: 694,131: reference evaluates to Nothing)");
+  // Per data item: the slot's line while the host computes dynamic_variables,
+  // then the command's own line twice (element and member step).
+  const std::string slot = R"(C9\\B3\\0201\\57_2_1.ddl:9886, 30: reference evaluates to Nothing)";
+  const std::string analog = R"(00\\02\\0501\\UNIV5.DDL: 694,131: reference evaluates to Nothing)";
+  const std::string percent = R"(00\\02\\0501\\UNIV5.DDL: 694, 94: reference evaluates to Nothing)";
+  EXPECT_EQ(j.at("log"), Json({slot, analog, analog, slot, percent, percent}));
+}
+
+TEST_F(HostCli, ShowResolvesThePrimaryVariablesStreamOnTheSimulatedInstrument) {
+  auto o = Ddhost("--log show read_pv_current_and_percent_range");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  auto j = Json::parse(o.out);
+  const auto& reply = j.at("transactions").at(0).at("reply");
+  EXPECT_EQ(reply.at(2).at("ref"), "iout1actcur");
+  EXPECT_EQ(reply.at(3).at("ref"), "flow_percent_range");
+  EXPECT_TRUE(j.at("log").empty()) << j.at("log");
+}
+
+// On the simulated instrument only commands write lines: those naming stream
+// members no stream defines, one per such data item, and none that reaches a
+// member through the dynamic variables. Arrays and collections write none.
+TEST_F(HostCli, DumpLogsOnlyTheMembersNoStreamDefines) {
+  auto o = Ddhost("--log dump");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::map<std::string, std::size_t> lines;
+  std::istringstream in(o.out);
+  for (std::string line; std::getline(in, line);) {
+    auto j = Json::parse(line);
+    if (!j.at("log").empty()) {
+      EXPECT_EQ(j.at("kind"), "command") << j.at("name");
+      lines[j.at("name")] = j.at("log").size();
+    }
+  }
+  EXPECT_EQ(lines["read_pv_sensor_info"], 5u);
+  EXPECT_EQ(lines["write_pv_damping_value"], 2u);
+  EXPECT_EQ(lines["write_pv_sensor_serial_number"], 2u);
+  for (const char* resolved : {"read_pv_current_and_percent_range", "enter_exit_fixed_pv_current_mode",
+                               "trim_pv_current_dac_zero", "trim_pv_current_dac_gain"})
+    EXPECT_EQ(lines.count(resolved), 0u) << resolved;
+}
+
+TEST_F(HostCli, DynamicVariablesFollowTheCodes) {
+  auto o = Ddhost("--set primary_variable_code=4 --set fourth_variable_code=21 show dynamic_variables");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const auto elements = Json::parse(o.out).at("elements");
+  ASSERT_EQ(elements.size(), 4u);
+  EXPECT_EQ(elements.at(0).at("ref"), "volumeflow2_stream");
+  EXPECT_EQ(elements.at(0).at("ref_kind"), 9);
+  EXPECT_EQ(elements.at(3).at("ref"), "tot1ovl_stream");
 }
 
 TEST_F(HostCli, UnknownItemExitsTwoNamingIt) {

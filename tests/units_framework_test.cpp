@@ -1,6 +1,7 @@
 // The host framework settings and the dummy variables through the loaded
 // module: every block in its order, the texts exactly as kept, the fresh type
-// descriptor where one is attached, and validity left as the host holds it.
+// descriptor where one is attached, and validity left as the host holds it;
+// and the connection data collection.
 #include <map>
 #include <optional>
 #include <string>
@@ -155,6 +156,38 @@ TEST_F(UnitsFramework, RefreshHelpIsFiveLinesTwoLanguages) {
   EXPECT_TRUE(lines[4].ends_with("neu geladen."));
   EXPECT_EQ(help.find("|de|"), help.find("device.|de|") + 7);
   EXPECT_EQ(help.rfind("|de|"), help.find("|de|"));
+}
+
+// The connection data: two members, tag before polling address, with empty
+// descriptions and help, no label, and a fresh list on every request. The
+// connection menu reaches both members by name.
+TEST_F(UnitsFramework, ConnectionDataNamesTagAndPollingAddress) {
+  auto collection = Host().Find("DTMData", host::kCollection).As<host::ICollectionAttrs>();
+  collection->SetLabel("held label");
+  Host().ComputeCollectionAttrs(*Model(), "DTMData");
+  const auto first = collection->GetMembers();
+  Host().ComputeCollectionAttrs(*Model(), "DTMData");
+  auto members = collection->GetMembers();
+  EXPECT_NE(members.Get(), first.Get());
+  EXPECT_EQ(collection->GetLabel(), "held label");
+  ASSERT_EQ(members->GetCount(), 2);
+  const std::pair<const char*, const char*> expected[] = {{"TAG", "tag"}, {"ADDRESSNr", "polling_address"}};
+  for (std::int32_t i = 0; i < 2; ++i) {
+    auto m = members->GetAt(i);
+    EXPECT_EQ(m->GetName(), expected[i].first);
+    EXPECT_EQ(m->GetReference()->GetName(), expected[i].second);
+    EXPECT_EQ(m->GetReference()->GetKind(), host::kVariable);
+    EXPECT_EQ(m->GetDescription(), "");
+    EXPECT_EQ(m->GetHelp(), "");
+  }
+
+  Host().AttachDataModel(Model());
+  auto attrs = Host().Kernel()->GetCollection(host::NewReference("DTMData", host::kCollection));
+  for (const auto& [member, variable] : expected) {
+    auto item = Host().Kernel()->ResolveMember(attrs->GetItem()->AsCollection(), Variant::String(member));
+    ASSERT_TRUE(item) << member;
+    EXPECT_EQ(item->GetReference()->GetName(), variable);
+  }
 }
 
 }  // namespace

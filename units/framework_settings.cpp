@@ -1,8 +1,7 @@
 // Variables the host framework keeps for itself (refresh behaviour, interface
-// version, patch revision, the last communication status) and the dummies that
-// only fill a place. The module offers them; the host holds and sets their
+// version, patch revision, the last communication status), the dummies that
+// only fill a place, and the connection data collection. The module offers them; the host holds and sets their
 // values. None has a validity condition.
-#include "groups/model.h"
 #include "units/units.h"
 #include "variables/process/rules.h"
 
@@ -134,11 +133,11 @@ const std::vector<VariableDef>& FrameworkVariables() {
   return defs;
 }
 
-// The connection data the host's connection menu shows: the instrument's tag
-// and its polling address. No label; members without description or help.
-const std::vector<groups::CollectionDef>& ConnectionData() {
+// The connection data the host shows when it connects: the tag and the polling
+// address. No label, no descriptions.
+const std::vector<groups::CollectionDef>& ConnectionCollections() {
   static const std::vector<groups::CollectionDef> defs = {
-      {"DTMData", std::nullopt, {{"TAG", "tag"}, {"ADDRESSNr", "polling_address"}}},
+      {.name = "DTMData", .members = {{"TAG", "tag"}, {"ADDRESSNr", "polling_address"}}},
   };
   return defs;
 }

@@ -2,7 +2,7 @@
 // factor and zero point within fixed limits, and the zero-point adjustment,
 // whose "Annul." entry the channel's option flag offers. Before each edit of
 // the adjustment the host runs the option method that sets that flag.
-#include "variables/measuring_point/both_channels.h"
+#include "variables/measuring_point/channel.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/rules.h"
 

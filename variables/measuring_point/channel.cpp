@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <mutex>
+
+#include "host/com.h"
 
 namespace measuring_point {
 
@@ -37,6 +40,13 @@ constexpr std::array<std::string_view, 5> kChannel1Flags = {
     "_1traversesch1", "_2traversesch1", "_3traversesch1", "_4traversesch1", "_pipoadj1annul",
 };
 
+// Labels that name their channel ("CH1", German "K1"), and the entries of the
+// sensor position check, which name the positions of their channel.
+constexpr std::array<std::string_view, 6> kChannelMarkedLabels = {
+    "sensorposcheck1", "flowdelta1", "flow1runtime1", "flow1runtime2", "flowspeed1", "signalgain1",
+};
+constexpr std::string_view kPositionCheck = "sensorposcheck1";
+
 bool IsChannelName(std::string_view name) {
   return std::find(kChannel1Variables.begin(), kChannel1Variables.end(), name) != kChannel1Variables.end() ||
          std::find(kChannel1Flags.begin(), kChannel1Flags.end(), name) != kChannel1Flags.end();
@@ -61,6 +71,13 @@ std::optional<std::vector<protocol::ActionDef>> Channel2Actions(const std::optio
   return actions;
 }
 
+void RenameEntries(std::vector<protocol::EnumNode>& entries, std::string_view from, std::string_view to) {
+  for (auto& e : entries) {
+    if (!e.description.empty()) e.description = Replaced(e.description, from, to);
+    RenameEntries(e.block, from, to);
+  }
+}
+
 }  // namespace
 
 std::span<const std::string_view> Channel1Variables() { return kChannel1Variables; }
@@ -80,7 +97,10 @@ const protocol::ReadTranslation& Channel2Reads() { return kChannel2Reads; }
 
 std::string_view Keep(std::string text) {
   // Definitions are built once; their derived texts live as long as the module.
+  // Families are built on first use, possibly from two threads of a host at once.
+  static std::mutex guard;
   static std::deque<std::string> kept;
+  const std::lock_guard<std::mutex> lock(guard);
   for (const auto& k : kept)
     if (k == text) return k;
   return kept.emplace_back(std::move(text));
@@ -100,7 +120,27 @@ protocol::VariableDef Channel2(const protocol::VariableDef& channel1) {
   def.post_edit = Channel2Actions(channel1.post_edit);
   def.post_read = Channel2Actions(channel1.post_read);
   def.reads = &Channel2Reads();
+  if (channel1.label && std::find(kChannelMarkedLabels.begin(), kChannelMarkedLabels.end(), channel1.name) !=
+                            kChannelMarkedLabels.end())
+    def.label = Replaced(Replaced(*channel1.label, "CH1", "CH2"), "K1", "K2");
+  if (channel1.name == kPositionCheck) RenameEntries(def.type.entries, "Sensor1pos1(2)", "Sensor2pos1(2)");
   return def;
+}
+
+std::vector<protocol::VariableDef> BothChannels(std::vector<protocol::VariableDef> channel1,
+                                                const std::vector<Departure>& departures) {
+  std::vector<protocol::VariableDef> defs = std::move(channel1);
+  const std::size_t count = defs.size();
+  for (std::size_t i = 0; i < count; ++i) defs.push_back(Channel2(defs[i]));
+  for (const Departure& d : departures) {
+    auto twin = std::find_if(defs.begin() + static_cast<std::ptrdiff_t>(count), defs.end(),
+                             [&](const protocol::VariableDef& def) { return def.name == d.twin; });
+    if (twin == defs.end())
+      throw host::AutomationError(host::E_UNEXPECTED, "QRVTMB_HC9B30201.Variables",
+                                  "the departure '" + std::string(d.twin) + "' names no channel-2 variable");
+    d.apply(*twin);
+  }
+  return defs;
 }
 
 }  // namespace measuring_point

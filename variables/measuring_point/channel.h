@@ -3,13 +3,16 @@
 // the channel-2 form (the first digit 1 becomes 2; the traverse flags change
 // their last digit), and its procedures read through a translation that renames
 // the channel's own variables and flags and maps the configuration values it
-// compares `transconf` with (1 becomes 2, 5 becomes 6). Texts stay as they are
-// unless a family says otherwise.
+// compares `transconf` with (1 becomes 2, 5 becomes 6). Texts stay as they are,
+// but for the few that name their channel: the labels marked "CH1" / "K1" and
+// the entries of the sensor position check.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "variables/protocol/definition.h"
 
@@ -33,7 +36,21 @@ std::string_view Keep(std::string text);
 std::string_view Replaced(std::string_view text, std::string_view from, std::string_view to);
 
 // The channel-2 twin of a channel-1 definition: its name, the methods of its
-// action lists and every read take the channel-2 form; everything else is kept.
+// action lists, every read and the texts that name the channel take the
+// channel-2 form; everything else is kept.
 protocol::VariableDef Channel2(const protocol::VariableDef& channel1);
+
+// A channel-2 procedure that does not follow from its twin: what differs,
+// applied to the derived definition.
+struct Departure {
+  std::string_view twin;  // the channel-2 name
+  std::function<void(protocol::VariableDef&)> apply;
+};
+
+// A family of both channels: the channel-1 definitions, then their twins in
+// the same order with the departures applied. A departure that names no twin
+// is a slip and fails loudly.
+std::vector<protocol::VariableDef> BothChannels(std::vector<protocol::VariableDef> channel1,
+                                                const std::vector<Departure>& departures = {});
 
 }  // namespace measuring_point

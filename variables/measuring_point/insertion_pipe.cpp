@@ -2,7 +2,7 @@
 // Valid while the channel measures with insertion sensors; the lengths follow
 // the length unit shown; roughness and the displacement of the one-point
 // configuration only with the service code.
-#include "variables/measuring_point/both_channels.h"
+#include "variables/measuring_point/channel.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/rules.h"
 

@@ -2,7 +2,7 @@
 // the instrument reports and the deviation the user may enter beside each.
 // Valid while the channel measures with insertion sensors; arc lengths only in
 // the one-point configuration.
-#include "variables/measuring_point/both_channels.h"
+#include "variables/measuring_point/channel.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/rules.h"
 

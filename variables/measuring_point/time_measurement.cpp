@@ -2,7 +2,7 @@
 // sound-velocity limits of the liquid and the signal strength. All but the
 // signal strength are for service only. The transit times carry their own
 // units; the velocities take theirs from the speed unit relation.
-#include "variables/measuring_point/both_channels.h"
+#include "variables/measuring_point/channel.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/rules.h"
 

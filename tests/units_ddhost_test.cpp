@@ -1,0 +1,91 @@
+// What ddhost prints for the items of the units subsystem on the simulated
+// instrument: the parameter a matrix-address command carries once its index
+// variable holds an address, and the relations, a per-unit array and the
+// connection data exactly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host_temp_registry.h"
+#include "units/matrix_table.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class UnitsDdhost : public ::testing::Test {
+ protected:
+  // Runs ddhost with a registry store of the test's own; returns its standard output.
+  std::string Ddhost(const std::string& args) {
+    const std::string cmd = std::string("'") + QRV_DDHOST_FILE + "' " + args + " 2>/dev/null";
+    std::string out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) {
+      ADD_FAILURE() << "cannot run " << cmd;
+      return out;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    return out;
+  }
+  // The JSON objects printed one after another.
+  static std::vector<Json> Objects(const std::string& out) {
+    std::vector<Json> all;
+    std::istringstream in(out);
+    while ((in >> std::ws).peek() != EOF) {
+      Json j;
+      in >> j;
+      all.push_back(j);
+    }
+    return all;
+  }
+
+  qrvtest::TempRegistry store_;
+};
+
+TEST_F(UnitsDdhost, ReadMemberCarriesTheAddressedParameter) {
+  const Json j = Json::parse(Ddhost("--log --set variable_array_index_unitvolflow=0x0001 show read_member_of_variable_array"));
+  const Json& reply = j.at("transactions").at(17).at("reply");
+  EXPECT_EQ(j.at("transactions").at(17).at("number"), 18);
+  EXPECT_EQ(reply.at(2).at("ref"), "variable_array_index_unitvolflow");
+  EXPECT_EQ(reply.at(3).at("ref"), "unitvolflow");
+  EXPECT_EQ(reply.at(4).at("ref"), "volumeflow1");
+  EXPECT_EQ(reply.at(4).at("ref_kind"), 0);
+  // The other groups' index variables hold no address: their items carry an
+  // empty reference, each with its line.
+  EXPECT_EQ(j.at("transactions").at(0).at("reply").at(4).at("ref"), "");
+  EXPECT_EQ(j.at("log").size(), 17u);
+}
+
+TEST_F(UnitsDdhost, ShowPrintsRelationsArrayAndConnectionData) {
+  const auto all =
+      Objects(Ddhost("show unitvolflow_unitrelation unitvolflowdisplay_refresh1 variable_array_unit_0 DTMData"));
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0], Json::parse(R"({"name": "unitvolflow_unitrelation", "kind": "unit_relation",
+      "unit_variable": "unitvolflow",
+      "dependents": ["calcvolflow", "volumeflow1", "volumeflow2", "netvolflow", "totvolflow", "lowflow1", "lowflow2"]})"));
+  EXPECT_EQ(all[1], Json::parse(R"({"name": "unitvolflowdisplay_refresh1", "kind": "refresh_relation",
+      "triggers": ["unitvolflow_display"],
+      "refresh": ["unitvolflow", "iout1scaleunits", "iout1zeroscale", "iout1fullscale1", "iout1fullscale2",
+                  "rel1units", "rel1on", "rel1off", "lowflow1"]})"));
+  const Json& array = all[2];
+  EXPECT_EQ(array.at("name"), "variable_array_unit_0");
+  EXPECT_TRUE(array.at("help").is_null());
+  Json expected = Json::array();
+  for (const auto& r : units::GroupOfUnit("unit_0").elements)
+    expected.push_back({{"index", r.address}, {"ref", r.variable}, {"ref_kind", 0}, {"description", ""}, {"help", ""}});
+  EXPECT_EQ(array.at("elements"), expected);
+  EXPECT_EQ(array.at("elements").size(), 94u);
+  EXPECT_EQ(all[3], Json::parse(R"({"name": "DTMData", "kind": "collection", "label": null, "members": [
+      {"member": "TAG", "ref": "tag", "ref_kind": 0, "description": "", "help": ""},
+      {"member": "ADDRESSNr", "ref": "polling_address", "ref_kind": 0, "description": "", "help": ""}]})"));
+}
+
+}  // namespace
