@@ -2,6 +2,7 @@
 // items; an item no subsystem describes yet is registered but reaches no procedure.
 #include "commands/commands.h"
 #include "frame/procedures.h"
+#include "methods/methods.h"
 #include "units/units.h"
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/process.h"
@@ -16,6 +17,7 @@ const std::vector<Provider>& Providers() {
       &process::Provide,
       &measuring_point::Provide,
       &units::Provide,
+      &methods::Provide,
   };
   return providers;
 }

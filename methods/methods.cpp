@@ -1,0 +1,18 @@
+#include "methods/methods.h"
+
+namespace methods {
+
+std::vector<const MethodDef*> AllMethods() {
+  std::vector<const MethodDef*> all;
+  for (const auto* family : {&StatusMethods(), &MessageMethods(), &ConfigurationOptionMethods()})
+    for (const MethodDef& m : *family) all.push_back(&m);
+  return all;
+}
+
+void Provide(frame::ProvidedProcedures& provided) {
+  AddMethods(provided, StatusMethods());
+  AddMethods(provided, MessageMethods());
+  AddMethods(provided, ConfigurationOptionMethods());
+}
+
+}  // namespace methods
