@@ -27,6 +27,7 @@ class SimulatedInstrument {
   // A parameter by name; raises an automation error for a name the instrument does not keep.
   void Set(const std::string& name, const Variant& value);
   Variant Get(const std::string& name) const;
+  bool Keeps(const std::string& name) const { return values_.count(name) != 0; }
   // Every parameter kept, by name in the instrument's own order.
   std::vector<std::pair<std::string, Variant>> Values() const;
 
