@@ -60,7 +60,7 @@ class MethodHost : public RegisteredHost {
     }
     return out;
   }
-  std::int64_t Value(const std::string& name) const { return Host().GetValue(name).ToInt64(); }
+  std::int64_t Value(const std::string& name) { return Host().GetValue(name).ToInt64(); }
   std::int64_t DeviceValue(const std::string& name) const { return instrument_.Get(name).ToInt64(); }
 
   // The commands of a run's exchanges in order.
