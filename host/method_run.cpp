@@ -241,13 +241,8 @@ class MethodBuiltins : public Object<IMethodBuiltins, IMethodBuiltins2> {
         shown.push_back(locals->Key(i) + ": " + value);
       }
     }
-    if (auto* recorder = ActiveRecorder(); recorder && locals) {
-      std::string joined;
-      for (const auto& s : shown) joined += (joined.empty() ? "" : ", ") + s;
-      recorder->Record({"IMethodBuiltins", "SetLocalVariables", joined, shown, std::nullopt});
-    } else {
-      RecordCall("IMethodBuiltins", "SetLocalVariables", {RecordObjectArg(locals.Get())});
-    }
+    if (locals) RecordCall("IMethodBuiltins", "SetLocalVariables", shown);
+    else RecordCall("IMethodBuiltins", "SetLocalVariables", {RecordObjectArg(nullptr)});
     // Held for the next prompt only: the locals live as long as the body runs.
     locals_ = locals;
   }

@@ -43,13 +43,17 @@ std::string RecordArg(const ComPtr<IItemReference>& ref) {
 std::string RecordObjectArg(const void* object) { return object ? "<object>" : "Nothing"; }
 
 std::size_t RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args) {
+  return RecordCall(iface, member, std::vector<std::string>(args));
+}
+
+std::size_t RecordCall(const char* iface, const char* member, const std::vector<std::string>& args) {
   if (!g_recorder || g_quiet > 0) return 0;
   std::string joined;
   for (const auto& a : args) {
     if (!joined.empty()) joined += ", ";
     joined += a;
   }
-  g_recorder->Record({iface, member, std::move(joined), std::vector<std::string>(args), std::nullopt});
+  g_recorder->Record({iface, member, std::move(joined), args, std::nullopt});
   return g_recorder->Calls().size();
 }
 

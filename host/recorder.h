@@ -69,6 +69,7 @@ std::string RecordObjectArg(const void* object);  // "<object>" or "Nothing"
 
 // Returns a handle for RecordResult, 0 when nothing was recorded.
 std::size_t RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args = {});
+std::size_t RecordCall(const char* iface, const char* member, const std::vector<std::string>& args);
 void RecordResult(std::size_t handle, std::string result);
 // An object argument: a method execution by its label, else as RecordObjectArg.
 std::string RecordUnknownArg(const ComPtr<IUnknown>& object);

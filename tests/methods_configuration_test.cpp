@@ -136,8 +136,9 @@ TEST_F(ConfigurationMethods, TraverseFlagsByDiameter) {
       // Each send carries the flags assigned so far.
       for (std::size_t i = 0; i < t.exchanges.size(); ++i)
         EXPECT_EQ(t.exchanges[i].request[11 + (channel - 1) * 4 + i].value.ToInt64(), k.flags[i] - '0');
-      if (*k.flags)
+      if (*k.flags) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(DeviceValue(flags[i]), k.flags[i] - '0');
+      }
     }
   }
 }
