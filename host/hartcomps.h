@@ -427,11 +427,79 @@ struct IMethodAttrs : IItemObject {
   virtual ComPtr<IMethodClassFlags> GetClass() = 0;
 };
 
-// The built-in services of one method run; its members arrive with the methods.
+// ---------------------------------------------------------------- method execution
+
+// A method-local character array: a fixed number of byte elements holding a
+// text. A longer text is cut at the last whole UTF-8 character that fits.
+struct IMethodCharArray : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(56);
+  virtual void SetSize(std::int32_t count) = 0;
+  virtual void SetString(const std::string& text) = 0;
+  virtual std::string GetString() = 0;
+  virtual void GetElement(std::int32_t index, std::uint8_t& value) = 0;  // 0-based
+  // Host side.
+  virtual std::int32_t GetSize() = 0;
+  virtual void SetElement(std::int32_t index, std::uint8_t value) = 0;
+};
+
+// A keyed collection of a method's locals, in the order added: character
+// arrays as objects, integers by reference (a read gives the local's value at
+// that moment, so the list may be read only while the body that owns the
+// locals is running).
+struct IKeyedCollection : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(57);
+  virtual void AddObject(ComPtr<IUnknown> item, const std::string& key) = 0;
+  virtual void AddLongReference(std::int32_t& item, const std::string& key) = 0;
+  virtual std::int32_t Count() = 0;
+  virtual std::string Key(std::int32_t index) = 0;  // 0-based
+  virtual Variant Item(std::int32_t index) = 0;     // an object, or the integer's value now as Long
+};
+
+// The built-in services of one method execution.
 struct IMethodBuiltins : IDispatch {
   using Base = IDispatch;
   QRV_IID(42);
   virtual std::string GetMethodName() = 0;
+  // Status handling of the commands this execution sends.
+  virtual void SetAllResponseCodesAction(std::int32_t action) = 0;
+  virtual void SetDeviceStatusAction(std::int32_t mask, std::int32_t action) = 0;
+  virtual void SetXmtrAllResponseCodesAction(std::int32_t action) = 0;
+  virtual void SetXmtrDeviceStatusAction(std::int32_t mask, std::int32_t action) = 0;
+  virtual void SetNumberOfRetries(std::int16_t count) = 0;
+  // Current values; each raises when no variable of that name is registered.
+  virtual std::int16_t GetIntValue(const std::string& name) = 0;
+  virtual std::int16_t GetLongValue(const std::string& name) = 0;
+  virtual void GetFloatValue(const std::string& name, double& value) = 0;
+  virtual bool AssignInt(const std::string& name, std::int16_t value) = 0;
+  virtual bool AssignLong(const std::string& name, std::int16_t value) = 0;
+  virtual bool AssignVar(const std::string& destination, const std::string& source) = 0;
+  virtual std::int32_t SaveValues() = 0;
+  // Exchanges with the instrument.
+  virtual std::int32_t Send(std::int16_t command, ComPtr<IMethodCharArray>& status) = 0;
+  virtual std::int32_t SendCommandTrans(std::int16_t command, std::int16_t transaction) = 0;
+  // The operator.
+  virtual void DisplayResponseStatus(std::int16_t command, std::int16_t code) = 0;
+  virtual std::string GetDictionaryString(const std::string& text) = 0;
+  virtual void SetLocalVariables(ComPtr<IKeyedCollection>& locals) = 0;
+  virtual std::int32_t Acknowledge(const std::string& prompt, const Variant& ids) = 0;
+  // Aborts.
+  virtual void GetAborted(std::int16_t& aborted) = 0;
+  virtual ComPtr<IItemReferenceList> GetAbortMethods() = 0;
+};
+
+// The second view of the built-in services; the module calls nothing on it.
+struct IMethodBuiltins2 : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(58);
+};
+
+// The host's object for one method execution (the Obj of a method body).
+struct IMethodExecution : IDispatch {
+  using Base = IDispatch;
+  QRV_IID(59);
+  virtual std::string GetLabel() = 0;  // how records name it
 };
 
 // A menu entry: the item shown and the qualifiers 0 DISPLAY_VALUE and 1 READ_ONLY.
@@ -655,6 +723,8 @@ enum class HostClass {
   EditDisplayItem,
   Collection,  // an empty automation collection
   MessageLog,  // the host's own
+  MethodCharArray,
+  KeyedCollection,
   // Item objects, created at registration.
   VariableAttrs,
   CommandAttrs,

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "host/hartcomps.h"
+#include "host/method_run.h"
 #include "host/recorder.h"
 
 namespace host {
@@ -64,7 +65,7 @@ class ItemReference : public Object<IItemReference> {
     kind_ = kind;
   }
   std::string GetName() override {
-    REC("IItemReference", "GetName");
+    RecordResult(REC("IItemReference", "GetName"), RecordArg(name_));
     return name_;
   }
   std::int32_t GetKind() override {
@@ -651,9 +652,10 @@ class ItemObject : public Object<Iface, IDDItem> {
  private:
   template <class V>
   ComPtr<V> View(const char* member, std::int32_t kind) {
-    REC("IDDItem", member);
-    if (kind != Kind) return {};
-    return ComPtr<IDDItem>(static_cast<IDDItem*>(this)).template As<V>();
+    auto handle = REC("IDDItem", member);
+    auto view = kind == Kind ? ComPtr<IDDItem>(static_cast<IDDItem*>(this)).template As<V>() : ComPtr<V>();
+    RecordResult(handle, RecordObjectArg(view.Get()));
+    return view;
   }
   ComPtr<IItemReference> id_;
 };
@@ -874,6 +876,8 @@ const char* HostClassName(HostClass c) {
     case HostClass::EditDisplayItem: return "EditDisplayItem";
     case HostClass::Collection: return "Collection";
     case HostClass::MessageLog: return "MessageLog";
+    case HostClass::MethodCharArray: return "MethodCharArray";
+    case HostClass::KeyedCollection: return "KeyedCollection";
     case HostClass::VariableAttrs: return "VariableAttrs";
     case HostClass::CommandAttrs: return "CommandAttrs";
     case HostClass::MenuAttrs: return "MenuAttrs";
@@ -917,6 +921,8 @@ ComPtr<IUnknown> CreateHostObject(HostClass c) {
     case HostClass::EditDisplayItem: return unknown(Make<EditDisplayItem>());
     case HostClass::Collection: return unknown(Make<EmptyCollection>());
     case HostClass::MessageLog: return unknown(Make<MessageLog>());
+    case HostClass::MethodCharArray: return detail::NewMethodCharArray();
+    case HostClass::KeyedCollection: return detail::NewKeyedCollection();
     case HostClass::VariableAttrs: return unknown(Make<VariableAttrs>());
     case HostClass::CommandAttrs: return unknown(Make<CommandAttrs>());
     case HostClass::MenuAttrs: return unknown(Make<MenuAttrs>());

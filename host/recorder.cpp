@@ -42,14 +42,35 @@ std::string RecordArg(const ComPtr<IItemReference>& ref) {
 }
 std::string RecordObjectArg(const void* object) { return object ? "<object>" : "Nothing"; }
 
-void RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args) {
-  if (!g_recorder || g_quiet > 0) return;
+std::size_t RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args) {
+  return RecordCall(iface, member, std::vector<std::string>(args));
+}
+
+std::size_t RecordCall(const char* iface, const char* member, const std::vector<std::string>& args) {
+  if (!g_recorder || g_quiet > 0) return 0;
   std::string joined;
   for (const auto& a : args) {
     if (!joined.empty()) joined += ", ";
     joined += a;
   }
-  g_recorder->Record({iface, member, std::move(joined)});
+  g_recorder->Record({iface, member, std::move(joined), args, std::nullopt});
+  return g_recorder->Calls().size();
+}
+
+void CallRecorder::SetResult(std::size_t handle, std::string result) {
+  if (handle >= 1 && handle <= calls_.size()) calls_[handle - 1].result = std::move(result);
+}
+
+void RecordResult(std::size_t handle, std::string result) {
+  if (g_recorder && handle) g_recorder->SetResult(handle, std::move(result));
+}
+
+std::string RecordUnknownArg(const ComPtr<IUnknown>& object) {
+  if (auto execution = object.As<IMethodExecution>()) {
+    QuietHost quiet;
+    return execution->GetLabel();
+  }
+  return RecordObjectArg(object.Get());
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct CallRecord {
   std::string iface;   // "IVariableAttrs", or "new" for an object creation
   std::string member;  // "SetLabel", or the class name for a creation
   std::string args;    // arguments joined with ", "
+  std::vector<std::string> arg_list;  // the same arguments one by one
+  std::optional<std::string> result;  // what the call gave back, where the object records it
 
   std::string ToString() const;  // "IVariableAttrs.SetLabel(\"Tag\")"
 };
@@ -25,6 +28,8 @@ struct CallRecord {
 class CallRecorder {
  public:
   void Record(CallRecord record) { calls_.push_back(std::move(record)); }
+  // Sets the result of the call recorded under a handle of RecordCall.
+  void SetResult(std::size_t handle, std::string result);
   const std::vector<CallRecord>& Calls() const { return calls_; }
   void Clear() { calls_.clear(); }
   // Calls matching interface and member ("" matches any).
@@ -62,7 +67,12 @@ std::string RecordArg(const Variant& value);
 std::string RecordArg(const ComPtr<IItemReference>& ref);
 std::string RecordObjectArg(const void* object);  // "<object>" or "Nothing"
 
-void RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args = {});
+// Returns a handle for RecordResult, 0 when nothing was recorded.
+std::size_t RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args = {});
+std::size_t RecordCall(const char* iface, const char* member, const std::vector<std::string>& args);
+void RecordResult(std::size_t handle, std::string result);
+// An object argument: a method execution by its label, else as RecordObjectArg.
+std::string RecordUnknownArg(const ComPtr<IUnknown>& object);
 
 // Host objects calling each other internally do so inside a QuietHost scope, so
 // the record shows only what the caller asked for.

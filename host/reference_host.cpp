@@ -33,10 +33,12 @@ class ItemRegistry : public Object<IItemRegistry> {
     items_.push_back(std::move(item));
   }
   ComPtr<IDDItem> GetItem(ComPtr<IItemReference> ref) override {
-    RecordCall("IItemRegistry", "GetItem", {RecordArg(ref)});
+    auto handle = RecordCall("IItemRegistry", "GetItem", {RecordArg(ref)});
     if (!ref) return {};
     auto it = index_.find(Key(ref));
-    return it == index_.end() ? ComPtr<IDDItem>() : items_[it->second];
+    auto item = it == index_.end() ? ComPtr<IDDItem>() : items_[it->second];
+    RecordResult(handle, RecordObjectArg(item.Get()));
+    return item;
   }
   std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
   ComPtr<IDDItem> GetAt(std::int32_t index) override {
@@ -47,15 +49,6 @@ class ItemRegistry : public Object<IItemRegistry> {
  private:
   std::vector<ComPtr<IDDItem>> items_;
   std::map<std::pair<std::string, std::int32_t>, std::size_t> index_;
-};
-
-class MethodBuiltins : public Object<IMethodBuiltins> {
- public:
-  explicit MethodBuiltins(std::string name) : name_(std::move(name)) {}
-  std::string GetMethodName() override { return name_; }
-
- private:
-  std::string name_;
 };
 
 class HostComponentModel : public Object<IComponentModel> {
@@ -70,8 +63,11 @@ class HostComponentModel : public Object<IComponentModel> {
     return log_;
   }
   ComPtr<IMethodBuiltins> GetBuiltins(ComPtr<IUnknown> obj, const std::string& name) override {
-    RecordCall("IComponentModel", "GetBuiltins", {RecordObjectArg(obj.Get()), RecordArg(name)});
-    return Make<MethodBuiltins>(name);
+    auto handle = RecordCall("IComponentModel", "GetBuiltins", {RecordUnknownArg(obj), RecordArg(name)});
+    QuietHost quiet;
+    auto builtins = detail::BuiltinsFor(obj, name);
+    RecordResult(handle, RecordObjectArg(builtins.Get()));
+    return builtins;
   }
  private:
   ComPtr<IItemRegistry> registry_;
@@ -104,8 +100,14 @@ class HostKernel : public Object<IKernel> {
     return col;
   }
   ComPtr<IMethodAttrs> GetMethod(ComPtr<IItemReference> ref) override {
-    RecordCall("IKernel", "GetMethod", {RecordArg(ref)});
-    return Lookup(ref, kMethod, "method").As<IMethodAttrs>();
+    // A name of no method answers none: the abort-method list may hold any name.
+    auto handle = RecordCall("IKernel", "GetMethod", {RecordArg(ref)});
+    if (!ref) Fail("Kernel", E_POINTER, "no reference given for the method");
+    QuietHost quiet;
+    auto item = ref->GetKind() == kMethod ? registry_->GetItem(ref) : ComPtr<IDDItem>();
+    auto method = item ? item->AsMethod() : ComPtr<IMethodAttrs>();
+    RecordResult(handle, RecordObjectArg(method.Get()));
+    return method;
   }
 
   // The element as the array stands now: with a data model attached the host

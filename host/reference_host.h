@@ -3,14 +3,18 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/hartcomps.h"
+#include "host/method_run.h"
 
 namespace host {
 
 class HostKernel;
+class SimulatedInstrument;
 
 class ReferenceHost {
  public:
@@ -63,6 +67,24 @@ class ReferenceHost {
   // method's attributes and then its validity), as a sweep over every item does.
   void ComputeItem(IDDDataModel& model, const std::string& name, std::int32_t kind);
 
+  // ---- methods (host/method_run.cpp)
+  // The instrument the host talks to; not owned. Without one, a send fails.
+  void AttachInstrument(SimulatedInstrument* instrument) { instrument_ = instrument; }
+  SimulatedInstrument* Instrument() const { return instrument_; }
+  // The language prompts are shown in (a host setting): "en", "de", "fr", "kt", "it".
+  void SetLanguage(std::string language) { language_ = std::move(language); }
+  const std::string& Language() const { return language_; }
+  // Learns every command's number once, by computing each registered command
+  // quietly, as a host reads its command table; afterwards a lookup by number.
+  void LoadCommandTable(IDDDataModel& model);
+  std::string CommandNamed(IDDDataModel& model, std::int32_t number);  // raises for no such command
+  // One exchange: the command computed through the module, the request's
+  // current values to the instrument, the reply's values stored. Without a
+  // transaction number the command's only or first transaction.
+  ExchangeRecord Exchange(IDDDataModel& model, std::int32_t command, std::optional<std::int32_t> transaction);
+  // Runs a method as a host does: a new execution object as Obj, InAbort false.
+  MethodTranscript RunMethod(IDDDataModel& model, const std::string& name, const MethodRunSettings& settings = {});
+
  private:
   template <class I>
   ComPtr<I> Registered(const std::string& name, std::int32_t kind) const;
@@ -73,6 +95,9 @@ class ReferenceHost {
   ComPtr<IComponentModel> model_;
   ComPtr<IItemReferenceList> commands_;
   ComPtr<IItemReferenceList> relations_;
+  SimulatedInstrument* instrument_ = nullptr;
+  std::string language_ = "en";
+  std::map<std::int32_t, std::string> command_numbers_;
 };
 
 // A new item reference, made through the host library like the module makes one.

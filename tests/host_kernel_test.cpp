@@ -120,13 +120,16 @@ TEST(HostKernel, LookupsOfUnregisteredItemsRaiseAutomationErrors) {
       {"no reference", [&] { k->GetVariable(nullptr); }},
       {"unregistered item array", [&] { k->GetItemArray(NewReference("flow", kItemArray)); }},
       {"unregistered collection", [&] { k->GetCollection(NewReference("flow", kCollection)); }},
-      {"unregistered method", [&] { k->GetMethod(NewReference("flow", kMethod)); }},
   };
   for (const auto& [what, call] : cases) {
     SCOPED_TRACE(what);
     EXPECT_THROW(call(), AutomationError);
   }
   EXPECT_THROW(h.Variable("no_such_variable"), AutomationError);
+  // A method is asked for by the abort processing with any name the list holds: none answers none.
+  EXPECT_FALSE(k->GetMethod(NewReference("flow", kMethod)));
+  EXPECT_FALSE(k->GetMethod(NewReference("read_flow", kMethod)));
+  EXPECT_THROW(k->GetMethod(nullptr), AutomationError);
 }
 
 TEST(HostKernel, TheLastRegistrationOfANameWins) {

@@ -12,6 +12,7 @@
 #include "host/platform.h"
 #include "host/reference_host.h"
 #include "tools/ddhost/json_view.h"
+#include "tools/ddhost/method_view.h"
 #include "tools/ddhost/set_value.h"
 #include "tools/ddhost/simulated_instrument.h"
 
@@ -57,6 +58,14 @@ struct Options {
   bool log = false;
   std::string kind;
   std::vector<std::string> names;
+  // run and edit
+  std::vector<std::string> device_sets;
+  std::int32_t abort_at = 0;
+  std::vector<std::string> abort_methods;
+  std::vector<std::string> responses;
+  std::string language = "en";
+  std::string target;
+  std::optional<std::string> value;
 };
 
 // The loaded module and the two objects created through its class factories.
@@ -131,6 +140,58 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
   }
 }
 
+// The host's actions around an edit, or a method on its own, against the simulated instrument.
+int RunMethods(const std::string& command, const Options& o, ReferenceHost& host, IDDDataModel& model) {
+  SimulatedInstrument instrument;
+  ddhost::LoadInstrument(instrument, host);
+  for (const auto& s : o.device_sets) {
+    auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) throw std::runtime_error("--device-set wants NAME=VALUE, not '" + s + "'");
+    instrument.Set(s.substr(0, eq), ddhost::ParseSetValue(s.substr(eq + 1)));
+  }
+  for (const auto& r : o.responses) ddhost::ScriptResponse(instrument, r);
+  host.SetLanguage(o.language);
+  ddhost::RunOptions run;
+  run.settings.abort_at = o.abort_at;
+  run.settings.abort_methods = o.abort_methods;
+  run.log = o.log;
+  auto item = host.Find(o.target);
+  if (command == "run") {
+    if (!host.Find(o.target, kMethod)) {
+      std::cerr << "ddhost: no method named '" << o.target << "' is registered\n";
+      return kExitUsage;
+    }
+    std::cout << ddhost::RunMethodJson(host, model, instrument, o.target, run).dump(2) << '\n';
+    return 0;
+  }
+  if (!item || (item->GetReference()->GetKind() != kVariable && item->GetReference()->GetKind() != kEditDisplay)) {
+    std::cerr << "ddhost: no variable or edit display named '" << o.target << "' is registered\n";
+    return kExitUsage;
+  }
+  const bool variable = item->GetReference()->GetKind() == kVariable;
+  auto runList = [&](ComPtr<IItemReferenceList> list) {
+    Json out = Json::array();
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i)
+      out.push_back(ddhost::RunMethodJson(host, model, instrument, list->GetAt(i)->GetName(), run));
+    return out;
+  };
+  Json j;
+  j["name"] = o.target;
+  j["pre_edit"] = runList(variable ? host.ComputeVarAttrs(model, o.target)->GetPreEditActions()
+                                   : host.ComputeEditDisplayAttrs(model, o.target)->GetPreEditActions());
+  j["item"] = Show(host, model, item);
+  j["value"] = nullptr;
+  j["post_edit"] = Json::array();
+  if (o.value) {
+    if (!variable) throw std::runtime_error("an edit display takes no --value");
+    host.SetValue(o.target, ddhost::ParseSetValue(*o.value));
+    j["value"] = ddhost::VariantJson(host.GetValue(o.target));
+    j["post_edit"] = runList(host.ComputeVarAttrs(model, o.target)->GetPostEditActions());
+  }
+  std::cout << j.dump(2) << '\n';
+  return 0;
+}
+
 int Run(const std::string& command, const Options& o, Session& s) {
   s = Open(o);
   int rc = 0;
@@ -149,6 +210,9 @@ int Run(const std::string& command, const Options& o, Session& s) {
         if (o.kind.empty() || o.kind == kind) out.push_back({{"name", ref->GetName()}, {"kind", kind}});
       }
       std::cout << out.dump(2) << '\n';
+    } else if (command == "run" || command == "edit") {
+      ApplyValues(host, o);
+      rc = RunMethods(command, o, host, *s.model);
     } else {
       ApplyValues(host, o);
       std::vector<ComPtr<IDDItem>> items;
@@ -200,9 +264,26 @@ int main(int argc, char** argv) {
   auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
   show->add_option("names", o.names, "item names")->required();
   auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
+  auto* run = app.add_subcommand("run", "run a method against the simulated instrument and print its transcript");
+  run->add_option("method", o.target, "method name")->required();
+  auto* edit = app.add_subcommand("edit", "run a variable's or edit display's pre-edit methods, show it, and with --value store it and run its post-edit methods");
+  edit->add_option("name", o.target, "variable or edit display name")->required();
+  edit->add_option("--value", o.value, "the value the user enters");
+  for (auto* sub : {run, edit}) {
+    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on");
+    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,...")->delimiter(',');
+    sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
+    sub->add_option("--language", o.language, "language of the prompts: en, de, fr, kt, it (default en)");
+    sub->add_option("--device-set", o.device_sets, "NAME=VALUE in the instrument alone");
+  }
 
   CLI11_PARSE(app, argc, argv);
-  std::string command = app.got_subcommand(info) ? "info" : app.got_subcommand(items) ? "items" : app.got_subcommand(show) ? "show" : "dump";
+  std::string command = app.got_subcommand(info)    ? "info"
+                        : app.got_subcommand(items) ? "items"
+                        : app.got_subcommand(show)  ? "show"
+                        : app.got_subcommand(run)   ? "run"
+                        : app.got_subcommand(edit)  ? "edit"
+                                                    : "dump";
   (void)dump;
   // The session outlives the handlers below: an error raised inside the module
   // is reported while the module is still loaded, and only then released.

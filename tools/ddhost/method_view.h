@@ -1,0 +1,35 @@
+// ddhost's method runs: the simulated instrument set up from the host's
+// values, and a run printed as one JSON transcript.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/instrument.h"
+#include "host/recorder.h"
+#include "host/reference_host.h"
+#include "tools/ddhost/json_view.h"
+
+namespace ddhost {
+
+struct RunOptions {
+  host::MethodRunSettings settings;
+  bool log = false;
+};
+
+// "CMD=CODE" or "CMD=CODE@N" scripts the instrument's response code.
+void ScriptResponse(host::SimulatedInstrument& instrument, const std::string& option);
+
+// The instrument starts from the host's current values.
+void LoadInstrument(host::SimulatedInstrument& instrument, host::ReferenceHost& host);
+
+// Runs one method and gives its transcript: method, calls, exchanges,
+// prompts, changed, device_changed, aborted (and log).
+Json RunMethodJson(host::ReferenceHost& host, host::IDDDataModel& model, host::SimulatedInstrument& instrument,
+                   const std::string& method, const RunOptions& options);
+
+// The op name of a recorded call in a transcript.
+std::string OpName(const host::CallRecord& call);
+
+}  // namespace ddhost
