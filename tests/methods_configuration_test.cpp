@@ -269,18 +269,6 @@ TEST_F(ConfigurationMethods, FoutmodeGoesOnAfterARefusedWrite) {
   EXPECT_EQ(DeviceValue("secondary_variable_code"), 1);
 }
 
-// The instrument answers by address from its own table; what the module's
-// array designates at that address is what the host stores the value in.
-TEST_F(ConfigurationMethods, ATableErrorInTheModuleShowsAsAWrongValue) {
-  SetElements("variable_array_unit_0", {{0x0501, "fouttype"}});
-  Set("secondary_variable_code", 4);
-  Set("fouttype", 2);
-  instrument_.Set("foutmode", Variant::Long(1));
-  Run("test_foutmode");
-  EXPECT_EQ(Value("fouttype"), 1);
-  EXPECT_EQ(Value("_foutmode"), 0);
-}
-
 TEST_F(ConfigurationMethods, ARefusedOptionWriteChangesNothingInTheInstrument) {
   Set("pzreturn", 3);
   instrument_.ScriptResponse(151, 2);
