@@ -121,6 +121,16 @@ TEST_F(Totalizers, SumsExistWhileAssignedAndResetWhileEitherIs) {
     EXPECT_EQ(EntryValues("totrst"), c.reset_entries);
     EXPECT_EQ(Host().Variable("totrst")->GetTypeDescriptor()->GetMaxEnumValue(), 6);
   }
+  // The texts of the reset choices, with both totalizers assigned.
+  std::map<std::int32_t, std::string> texts;
+  for (const auto& e : Compute("totrst")->GetTypeDescriptor()->GetEnumValues()) {
+    EXPECT_EQ(e->GetHelp(), "");
+    texts[e->GetValue()] = e->GetDescription();
+  }
+  EXPECT_EQ(texts, (std::map<std::int32_t, std::string>{{0, "Cancel|049Abbrechen"},
+                                                        {1, "Totalizer 1|049Summe 1"},
+                                                        {2, "Totalizer 2|049Summe 2"},
+                                                        {3, "Total. 1&2|049Summen 1&2"}}));
 }
 
 // Sums and overflows need write protection off and the service code entered,

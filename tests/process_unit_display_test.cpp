@@ -108,6 +108,21 @@ TEST_F(UnitDisplay, UnitTextsAsTheInstrumentShowsThem) {
       {"unitbbl", 5, "Imp: 36.0 gal/bbl"},      {"unitlength_display", 2, "inch"},
       {"unitcablelength_display", 2, "feet"},   {"unitspeed_display", 2, "ft/s"},
       {"unitvisc_display", 1, "mm2/s"},         {"unitvisc_display", 3, "St"},
+      // The rest of every list, so each unit text is held here once.
+      {"unitvolflow_display", 4, "dm3/min"},    {"unitvolflow_display", 5, "dm3/h"},
+      {"unitvolflow_display", 6, "l/s"},        {"unitvolflow_display", 7, "l/min"},
+      {"unitvolflow_display", 8, "l/h"},        {"unitvolflow_display", 9, "hl/min"},
+      {"unitvolflow_display", 10, "hl/h"},      {"unitvolflow_display", 11, "m3/s"},
+      {"unitvolflow_display", 12, "m3/min"},    {"unitvolflow_display", 17, "gal/hr"},
+      {"unitvolflow_display", 18, "gal/day"},   {"unitvolflow_display", 19, "gpm"},
+      {"unitvolflow_display", 20, "gph"},       {"unitvolflow_display", 21, "gpd"},
+      {"unitvolflow_display", 23, "bbl/min"},   {"unitvolflow_display", 24, "bbl/hr"},
+      {"unitvol_display", 2, "dm3"},            {"unitvol_display", 4, "hl"},
+      {"unitvol_display", 5, "m3"},             {"unitvol_display", 7, "gal"},
+      {"unitbbl", 1, "US: 31.0 gal/bbl"},       {"unitbbl", 3, "US: 42.0 gal/bbl"},
+      {"unitbbl", 4, "US: 55.0 gal/bbl"},       {"unitbbl", 6, "Imp: 42.0 gal/bbl"},
+      {"unitlength_display", 1, "mm"},          {"unitcablelength_display", 1, "m"},
+      {"unitspeed_display", 1, "m/s"},          {"unitvisc_display", 2, "cSt"},
   };
   for (const auto& c : cases) {
     auto entry = Compute(c.name)->GetTypeDescriptor()->GetEnumValue(c.value);  // raises when absent
