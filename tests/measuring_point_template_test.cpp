@@ -147,6 +147,91 @@ TEST_F(MeasuringPointTemplate, PlaceholdersAreLocalUnsignedBytesNamedAfterThemse
   EXPECT_EQ(NamesRead("processparamempty2").size(), 4u);
 }
 
+// The order in which each variable's procedure sets its blocks (A: an action
+// list) and whether it attaches a new type descriptor or sets the host's.
+// Channel 2 follows by the twin comparison; the time-measurement,
+// calibration and service variables, and the path length and roughness of
+// the insertion pipe, have their own tests.
+TEST_F(MeasuringPointTemplate, EachVariableSetsItsBlocksInOrderOnTheDescriptorItShould) {
+  struct Row {
+    const char* name;
+    const char* blocks;
+    bool fresh_descriptor;
+  };
+  const Row rows[] = {
+      // Wall thickness
+      {"measurecd1", "LCDT", false},
+      {"pipematerialcd1", "LCDT", false},
+      {"speedlong1", "LCDT", true},
+      {"refthickvalue1", "LCDT", true},
+      {"dispspeedlong1", "LCDT", true},
+      {"wallthick1", "LCDT", true},
+      {"thicksensorcal1", "LCDT", false},
+      // Clamp-on pipe and fluid
+      {"drypipedata1", "LCDT", false},
+      {"drydiameter1", "LCDT", true},
+      {"drycirc1", "LCDT", true},
+      {"drythick1", "LCDT", true},
+      {"dryrough1", "LCDT", true},
+      {"dryrough2", "LCT", true},
+      {"dry1speed1", "LCDT", true},
+      {"dryfluid1", "LCDT", false},
+      {"drytemp1", "LCDT", true},
+      {"dry1speed2", "LCDT", true},
+      {"dryvisc1", "LCDT", true},
+      // Clamp-on sensor: the traverses name their method between handling and type.
+      {"sensortyp1", "LCDT", false},
+      {"sensorcable1", "LCDT", true},
+      {"sensormounting1", "LCDAT", false},
+      {"sensor1pos1", "LCDT", false},
+      {"sensor1pos2", "LCDT", true},
+      {"sensordist1", "LCDT", true},
+      {"wirelength1", "LCDT", true},
+      // Insertion pipe
+      {"wetdiameter1", "LCDT", true},
+      {"wetcirc1", "LCDT", true},
+      {"wetthick1", "LCDT", true},
+      {"wetangle1", "LCDT", true},
+      {"wetdisplacement1", "LCDT", true},
+      {"wettrack1", "LCDT", true},
+      {"wetvisc1", "LCDT", true},
+      // Insertion sensor
+      {"wetsensortyp1", "LCDT", false},
+      {"wetsensorcable1", "LCDT", true},
+      {"wetsensormounting1", "LCDT", false},
+      {"wetsensordist1", "LCDT", true},
+      {"wetsensordevdist1", "LCDT", true},
+      {"wetsensorarclength1", "LCDT", true},
+      {"wetsensordevarclength1", "LCDT", true},
+      {"wetdevdist1", "LCDT", true},
+      // Process parameters
+      {"lowflow1", "LCDT", true},
+      {"polarity1", "LCDT", false},
+      {"direction1", "LCDT", false},
+      {"sensorposcheck1", "LCDT", false},
+  };
+  auto blocks = [](const std::vector<host::CallRecord>& calls) {
+    std::string order;
+    for (const auto& c : calls) {
+      char b = qrvtest::BlockOf(c);
+      if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
+      if (b && (order.empty() || order.back() != b)) order += b;
+    }
+    return order;
+  };
+  SetServiceCode(true);
+  for (std::int32_t t : {0, 4, 7}) {
+    Set({{"transconf", t}});
+    for (const Row& row : rows) {
+      const auto calls = RecordedVarAttrs(row.name);
+      EXPECT_EQ(blocks(calls), row.blocks) << row.name << ", transconf " << t;
+      std::size_t attached = 0;
+      for (const auto& c : calls) attached += c.iface == "IVariableAttrs" && c.member == "SetTypeDescriptor";
+      EXPECT_EQ(attached, row.fresh_descriptor ? 1u : 0u) << row.name << ", transconf " << t;
+    }
+  }
+}
+
 TEST_F(MeasuringPointTemplate, EachFamilyHasItsCountOfVariablesForBothChannels) {
   EXPECT_EQ(measuring_point::WallThicknessVariables().size(), 14u);
   EXPECT_EQ(measuring_point::ClampOnPipeVariables().size(), 20u);
