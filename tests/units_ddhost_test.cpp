@@ -51,17 +51,33 @@ class UnitsDdhost : public ::testing::Test {
 };
 
 TEST_F(UnitsDdhost, ReadMemberCarriesTheAddressedParameter) {
-  const Json j = Json::parse(Ddhost("--log --set variable_array_index_unitvolflow=0x0001 show read_member_of_variable_array"));
-  const Json& reply = j.at("transactions").at(17).at("reply");
-  EXPECT_EQ(j.at("transactions").at(17).at("number"), 18);
-  EXPECT_EQ(reply.at(2).at("ref"), "variable_array_index_unitvolflow");
-  EXPECT_EQ(reply.at(3).at("ref"), "unitvolflow");
-  EXPECT_EQ(reply.at(4).at("ref"), "volumeflow1");
-  EXPECT_EQ(reply.at(4).at("ref_kind"), 0);
-  // The other groups' index variables hold no address: their items carry an
-  // empty reference, each with its line.
-  EXPECT_EQ(j.at("transactions").at(0).at("reply").at(4).at("ref"), "");
-  EXPECT_EQ(j.at("log").size(), 17u);
+  // An index never set reads as Empty, which the host compares as 0: the one
+  // group with an element at 0x0000 (unitvolflow) then carries calcvolflow.
+  struct Case {
+    std::string set;
+    std::string unitvol, unitvolflow;  // what transactions 17 and 18 carry
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"--set variable_array_index_unitvolflow=0x0001", "", "volumeflow1", 17},
+      {"", "", "calcvolflow", 17},
+      {"--set variable_array_index_unitvol=0x0100", "tot1", "calcvolflow", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const Json j = Json::parse(Ddhost("--log " + c.set + " show read_member_of_variable_array"));
+    const Json& reply = j.at("transactions").at(17).at("reply");
+    EXPECT_EQ(j.at("transactions").at(17).at("number"), 18);
+    EXPECT_EQ(reply.at(2).at("ref"), "variable_array_index_unitvolflow");
+    EXPECT_EQ(reply.at(3).at("ref"), "unitvolflow");
+    EXPECT_EQ(reply.at(4).at("ref"), c.unitvolflow);
+    EXPECT_EQ(reply.at(4).at("ref_kind"), 0);
+    EXPECT_EQ(j.at("transactions").at(16).at("reply").at(4).at("ref"), c.unitvol);
+    // The other groups' index variables hold no address of theirs: their
+    // items carry an empty reference, each with its line.
+    EXPECT_EQ(j.at("transactions").at(0).at("reply").at(4).at("ref"), "");
+    EXPECT_EQ(j.at("log").size(), c.lines);
+  }
 }
 
 TEST_F(UnitsDdhost, ShowPrintsRelationsArrayAndConnectionData) {

@@ -4,9 +4,11 @@
 // reports the dependents in, no variable twice).
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/vocabulary.h"
@@ -131,6 +133,28 @@ TEST_F(UnitsRelations, DependentsAreTheTablesParametersWithAFollowingUnit) {
     expected.emplace(std::string(row.variable), std::string(row.unit));
   }
   EXPECT_EQ(unit_of, expected);
+}
+
+// The host takes a dependent's unit from its relation only while the variable
+// sets none of its own: every dependent is computed as its subsystem defines
+// it, FLOAT but for the two unsigned ones, without a constant unit; the transit
+// times and their differences, in no relation, carry theirs.
+TEST_F(UnitsRelations, DependentsDeclareNoUnitOfTheirOwn) {
+  for (const auto& r : units::UnitRelations()) {
+    for (auto d : r.dependents) {
+      const std::string name(d);
+      SCOPED_TRACE(name);
+      auto v = Host().ComputeVarAttrs(*Model(), name);
+      EXPECT_FALSE(v->GetConstantUnit().has_value());
+      const bool unsigned_integer = name == "foutfreq" || name == "dispdamping";
+      EXPECT_EQ(v->GetTypeDescriptor()->GetType(), unsigned_integer ? 3 : 0);
+    }
+  }
+  const std::pair<const char*, const char*> own_units[] = {{"flow1runtime1", "us"}, {"flow1runtime2", "us"},
+                                                           {"flow2runtime1", "us"}, {"flow2runtime2", "us"},
+                                                           {"flowdelta1", "ns"},    {"flowdelta2", "ns"}};
+  for (const auto& [name, unit] : own_units)
+    EXPECT_EQ(Host().ComputeVarAttrs(*Model(), name)->GetConstantUnit(), std::optional<std::string>(unit)) << name;
 }
 
 TEST_F(UnitsRelations, UnitRelationCallsInTheirOrder) {
