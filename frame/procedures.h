@@ -56,6 +56,17 @@ struct ProvidedProcedures {
   std::vector<Named<ItemProcedure<host::ICollectionAttrs>>> collections;
 };
 
+// One procedure per definition, each computing its own definition with
+// `build(def, Kernel, ComponentModel, Obj)`. The definitions must outlive the
+// module's use (they are the module's constant data).
+template <class Obj, class Def, class Build>
+void AddEach(std::vector<Named<ItemProcedure<Obj>>>& procedures, const std::vector<Def>& defs, Build build) {
+  for (const Def& def : defs)
+    procedures.push_back({def.name, [&def, build](const Kernel& k, const ComponentModel& m, ComPtr<Obj>& obj) {
+                            return build(def, k, m, obj);
+                          }});
+}
+
 using Provider = void (*)(ProvidedProcedures&);
 
 // The subsystems' providers, in subsystem order (defined in frame/providers.cpp).

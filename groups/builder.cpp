@@ -84,17 +84,11 @@ ComPtr<host::ICollectionAttrs> BuildCollection(const CollectionDef& def, const f
 }
 
 void AddArrays(frame::ProvidedProcedures& provided, const std::vector<ArrayDef>& defs) {
-  for (const ArrayDef& def : defs)
-    provided.arrays.push_back({def.name, [&def](const frame::Kernel& k, const frame::ComponentModel& m,
-                                                ComPtr<host::IItemArrayAttrs>& obj) { return BuildArray(def, k, m, obj); }});
+  frame::AddEach(provided.arrays, defs, &BuildArray);
 }
 
 void AddCollections(frame::ProvidedProcedures& provided, const std::vector<CollectionDef>& defs) {
-  for (const CollectionDef& def : defs)
-    provided.collections.push_back(
-        {def.name, [&def](const frame::Kernel& k, const frame::ComponentModel& m, ComPtr<host::ICollectionAttrs>& obj) {
-           return BuildCollection(def, k, m, obj);
-         }});
+  frame::AddEach(provided.collections, defs, &BuildCollection);
 }
 
 }  // namespace groups

@@ -158,17 +158,11 @@ ComPtr<host::IEditDisplayAttrs> BuildEditDisplay(const EditDisplayDef& def, cons
 }
 
 void AddMenus(frame::ProvidedProcedures& provided, const std::vector<MenuDef>& defs) {
-  for (const MenuDef& def : defs)
-    provided.menus.push_back({def.name, [&def](const frame::Kernel& k, const frame::ComponentModel& m,
-                                               ComPtr<host::IMenuAttrs>& obj) { return BuildMenu(def, k, m, obj); }});
+  frame::AddEach(provided.menus, defs, &BuildMenu);
 }
 
 void AddEditDisplays(frame::ProvidedProcedures& provided, const std::vector<EditDisplayDef>& defs) {
-  for (const EditDisplayDef& def : defs)
-    provided.edit_displays.push_back(
-        {def.name, [&def](const frame::Kernel& k, const frame::ComponentModel& m, ComPtr<host::IEditDisplayAttrs>& obj) {
-           return BuildEditDisplay(def, k, m, obj);
-         }});
+  frame::AddEach(provided.edit_displays, defs, &BuildEditDisplay);
 }
 
 }  // namespace menus

@@ -56,21 +56,17 @@ ComPtr<host::IRefreshRelationAttrs> BuildRefreshRelation(const RefreshRelationDe
   return Obj;
 }
 
+// Relation procedures read nothing: they need neither the kernel nor the component model.
 void AddUnitRelations(frame::ProvidedProcedures& provided, const std::vector<UnitRelationDef>& defs) {
-  for (const UnitRelationDef& def : defs)
-    provided.unit_relations.push_back(
-        {def.name, [&def](const frame::Kernel&, const frame::ComponentModel&, ComPtr<host::IUnitRelationAttrs>& obj) {
-           return BuildUnitRelation(def, obj);
-         }});
+  frame::AddEach(provided.unit_relations, defs,
+                 [](const UnitRelationDef& def, const frame::Kernel&, const frame::ComponentModel&,
+                    ComPtr<host::IUnitRelationAttrs>& obj) { return BuildUnitRelation(def, obj); });
 }
 
 void AddRefreshRelations(frame::ProvidedProcedures& provided, const std::vector<RefreshRelationDef>& defs) {
-  for (const RefreshRelationDef& def : defs)
-    provided.refresh_relations.push_back(
-        {def.name,
-         [&def](const frame::Kernel&, const frame::ComponentModel&, ComPtr<host::IRefreshRelationAttrs>& obj) {
-           return BuildRefreshRelation(def, obj);
-         }});
+  frame::AddEach(provided.refresh_relations, defs,
+                 [](const RefreshRelationDef& def, const frame::Kernel&, const frame::ComponentModel&,
+                    ComPtr<host::IRefreshRelationAttrs>& obj) { return BuildRefreshRelation(def, obj); });
 }
 
 }  // namespace units
