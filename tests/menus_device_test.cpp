@@ -58,6 +58,80 @@ TEST_F(DeviceMenus, ChannelTwinsAreBuiltEachAsListed) {
   }
 }
 
+// Every entry of the plain submenus the tests above do not spell out, in
+// order, with its qualifiers.
+TEST_F(DeviceMenus, EveryPlainSubmenuListsItsItemsInOrderWithTheirQualifiers) {
+  const std::pair<const char*, Entries> menus[] = {
+      {"devicedata_menu",
+       {"private_label_distributor [D R]", "tag [D]", "bustag2number [D]", "descriptor [D]", "message [D]",
+        "date [D]", "device_id [D R]", "write_protect [D R]", "final_assembly_number [D R]",
+        "flow_root_device_revisions"}},
+      {"flow_root_device_revisions",
+       {"universal_revision [D]", "transmitter_revision [D]", "software_revision [D]"}},
+      {"process_variables_menu",
+       {"calcvolflow [D R]", "volumeflow1 [D R]", "volumeflow2 [D R]", "netvolflow [D R]", "totvolflow [D R]",
+        "calcspeed [D R]", "speed1 [D R]", "speed2 [D R]"}},
+      {"tot_menu",
+       {"tot1 [D]", "tot1ovl [D]", "tot2 [D]", "tot2ovl [D]", "totrst [D]", "tot1assign [D]", "tot2assign [D]"}},
+      {"system_units_menu",
+       {"unitvolflow_display [D]", "unitvol_display [D]", "unitbbl [D]", "unitlength_display [D]",
+        "unitcablelength_display [D]", "unitspeed_display [D]", "unittemp_display [D]", "unitvisc_display [D]"}},
+      {"iout1_menu",
+       {"primary_variable_code [D]", "iout1zeroscale [D]", "iout1fullscale1 [D]", "ioutfullscale1 [D]",
+        "iout1fullscale2 [D]", "iout1actfullscale [D R]", "iout1timeconst [D]", "iout1currange [D]",
+        "iout1failmode [D]", "iout1sim [D]", "iout1cal1mA [D]", "iout1cal24mA [D]", "iout1actcur [D R]"}},
+      {"output2_menu_QZ_pulse_frequency",
+       {"secondary_variable_code [D]", "foutmode", "foutpulsevalue", "foutpulsewidth", "foutfreq", "foutzeroscale",
+        "foutfullscale", "fouttype", "foutfailmode", "foutsim", "foutactfreq"}},
+      {"output2_menu_QZ_current_output",
+       {"secondary_variable_code [D]", "iout2zeroscale", "iout2fullscale1", "ioutfullscale2", "iout2fullscale2",
+        "iout2actfullscale", "iout2timeconst", "iout2currange", "iout2failmode", "iout2sim", "iout2cal1mA",
+        "iout2cal24mA", "iout2actcur"}},
+      {"relay_menu_QZ",
+       {"rel1assign", "rel1on", "rel1off", "rel2assign", "rel2on", "rel2off"}},
+      {"display_menu",
+       {"tertiary_variable_code [D]", "fourth_variable_code [D]", "dispdamping [D]", "dispformatflow [D]",
+        "dispformattot [D]", "dispcontrast [D]", "displanguage [D]", "disptst [D]"}},
+      {"wallthickness1_menu",
+       {"measurecd1 [D]", "pipematerialcd1 [D]", "speedlong1 [D]", "refthickvalue1 [D]", "dispspeedlong1 [D R]",
+        "wallthick1 [D R]", "thicksensorcal1 [D]"}},
+      {"transconfch1_menu_Clamp_On_CH1_QZ",
+       {"drypipedata1", "drydiameter1", "drycirc1", "drythick1", "dryrough1", "dry1speed1", "dryfluid1", "drytemp1",
+        "dry1speed2", "dryvisc1"}},
+      {"transconfch1_menu_Insertion_CH1_QZ",
+       {"wetdiameter1", "wetcirc1", "wetthick1", "wetrough1", "wetdisplacement1", "wetvisc1"}},
+      {"sensdatach1_menu_QZ_sensor",
+       {"sensortyp1", "sensorcable1", "sensormounting1", "sensor1pos1", "sensor1pos2", "sensordist1", "wirelength1"}},
+      {"sensdatach1_menu_QZ_wetsensor",
+       {"wetsensortyp1", "wetsensorcable1", "wetsensormounting1", "wetsensordist1", "wetsensordevdist1",
+        "wetsensorarclength1", "wetdist1", "wetdevdist1"}},
+      {"timemeasurech1_menu",
+       {"flowdelta1 [D R]", "flow1runtime1 [D R]", "flow1runtime2 [D R]", "flowspeed1 [D R]", "minsvelocliq1 [D]",
+        "maxsvelocliq1 [D]"}},
+      {"wallthickness2_menu",
+       {"measurecd2 [D]", "pipematerialcd2 [D]", "speedlong2 [D]", "refthickvalue2 [D]", "dispspeedlong2 [D R]",
+        "wallthick2 [D R]", "thicksensorcal2 [D]"}},
+      {"transconfch2_menu_Clamp_On_CH2_QZ",
+       {"drypipedata2", "drydiameter2", "drycirc2", "drythick2", "dryrough2", "dry2speed1", "dryfluid2", "drytemp2",
+        "dry2speed2", "dryvisc2"}},
+      {"transconfch2_menu_Insertion_CH2_QZ",
+       {"wetdiameter2", "wetcirc2", "wetthick2", "wetrough2", "wetdisplacement2", "wetvisc2"}},
+      {"sensdatach2_menu_QZ_sensor",
+       {"sensortyp2", "sensorcable2", "sensormounting2", "sensor2pos1", "sensor2pos2", "sensordist2", "wirelength2"}},
+      {"sensdatach2_menu_QZ_sensor_wet",
+       {"wetsensortyp2", "wetsensorcable2", "wetsensormounting2", "wetsensordist2", "wetsensordevdist2",
+        "wetsensorarclength2", "wetsensordevarclength2", "wetdist2", "wetdevdist2"}},
+      {"timemeasurech2_menu_QZ",
+       {"flowdelta2", "flow2runtime1", "flow2runtime2", "flowspeed2", "minsvelocliq2", "maxsvelocliq2"}},
+      {"communication_menu",
+       {"comhwtyp [D R]"}},
+      {"systempara_menu",
+       {"hartaccesscode [D]", "privatecode [D]", "pzreturn [D]", "versionamp [D R]", "versioncom [D R]",
+        "serialnumber [D]", "systemrst [D]"}},
+  };
+  for (const auto& [name, entries] : menus) EXPECT_EQ(Menu(name), entries) << name;
+}
+
 // The plain submenus read nothing and resolve nothing, whatever the configuration.
 TEST_F(DeviceMenus, PlainSubmenusReadNothingAndDoNotFollowTheConfiguration) {
   for (const char* name : {"devicedata_menu", "transconfch1_menu_Clamp_On_CH1_QZ", "sensdatach2_menu_QZ_sensor",
@@ -106,6 +180,10 @@ TEST_F(HostConventionMenus, FixedListsInTheirOrder) {
   EXPECT_EQ(diagnosis->GetAt(0)->GetReference()->GetKind(), host::kMethod);
   EXPECT_EQ(diagnosis->GetAt(1)->GetReference()->GetName(), "device_status");
   EXPECT_EQ(diagnosis->GetAt(11)->GetReference()->GetName(), "xmtr_specific_status_9");
+  Entries statuses{"__QRV__ResetCCFMethod", "device_status"};
+  for (int i = 0; i < 10; ++i) statuses.push_back("xmtr_specific_status_" + std::to_string(i));
+  EXPECT_EQ(Menu("menu_Diagnosis"), statuses);
+  EXPECT_EQ(Menu("menu_Simulation_current_output_1"), (Entries{"iout1failmode", "iout1sim"}));
 }
 
 // The two observe menus share their items; their lines name different sources.

@@ -99,4 +99,26 @@ class MenuHost : public RegisteredHost {
   host::CallRecorder recorder_;
 };
 
+// The variables a computation read, in order, each run of one variable as
+// "name" or "name xN".
+inline Entries ReadRuns(const host::CallRecorder& rec) {
+  Entries runs;
+  std::string last;
+  std::size_t n = 0;
+  auto flush = [&] {
+    if (n) runs.push_back(n == 1 ? last : last + " x" + std::to_string(n));
+  };
+  for (const auto& c : rec.Filter("IKernel", "GetVariable")) {
+    const std::string name = c.args.substr(4, c.args.find(',') - 4);  // ref(<name>,0)
+    if (name != last) {
+      flush();
+      last = name;
+      n = 0;
+    }
+    ++n;
+  }
+  flush();
+  return runs;
+}
+
 }  // namespace qrvtest

@@ -120,6 +120,12 @@ TEST_F(GroupSelection, ReadsEveryOperandAndNestedConditionsOnlyWhenTheOuterHolds
     EXPECT_EQ(qrvtest::Reads(rec, "hartaccesscode"), c.code_reads) << c.transconf << " " << c.service;
     EXPECT_EQ(qrvtest::Reads(rec, "hardware_revision"), 3u);
   }
+  // In the order the places stand: the access code of place 1, the revision
+  // of place 7, places 11 to 14, place 15 (code first), the channel-2 block
+  // with its timing place testing the configuration before the code.
+  EXPECT_EQ(qrvtest::ReadRuns(RecordMenu("matrix_group_sel_menu")),
+            (Entries{"hartaccesscode", "hardware_revision x3", "transconf x15", "hartaccesscode", "transconf x28",
+                     "hartaccesscode"}));
 }
 
 TEST_F(GroupSelection, HotKeyListsTheStatusReadOnlyAndFiveValues) {

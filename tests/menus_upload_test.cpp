@@ -111,6 +111,16 @@ TEST_F(UploadList, ConditionsReadTheirOperandsOncePerBlock) {
   EXPECT_EQ(rec.Count("IKernel", "GetVariable"), total);
   EXPECT_EQ(rec.Count("IKernel", "GetItemArray"), 49u);
   EXPECT_EQ(rec.Count("IMenuItem", "SetQualifier"), 0u);
+  // In list order: the channel-1 pages and the blocks of rows 60 to 68 (the
+  // configuration before the code), the channel-2 pages and row 100, then
+  // the customer and service codes of row 103.
+  EXPECT_EQ(qrvtest::ReadRuns(rec),
+            (Entries{"tot1assign", "tot2assign", "ioutfullscale1 x4", "hartaccesscode", "hardware_revision x2",
+                     "measurecd1", "transconf x34", "hartaccesscode", "measurecd1", "measurecd2", "transconf x30",
+                     "hartaccesscode x2"}));
+  // The customer code decides row 103 at its first operand; the second is read all the same.
+  EnterCustomerCode();
+  EXPECT_EQ(qrvtest::Reads(RecordMenu("upload_variables"), "hartaccesscode"), 1u + 1u + 2u);
 }
 
 TEST_F(UploadList, ChannelOneRowsFollowTheSensorConfiguration) {
