@@ -168,6 +168,8 @@ std::vector<std::pair<std::string, Variant>> SimulatedInstrument::Values() const
 }
 
 void SimulatedInstrument::ScriptResponse(std::int32_t command, std::int32_t code, std::int32_t occurrence) {
+  // The response code travels as one byte.
+  if (code < 0 || code > 255) Fail(E_INVALIDARG, "a response code of " + std::to_string(code) + " does not fit one byte");
   script_[{command, occurrence < 0 ? 0 : occurrence}] = code;
 }
 

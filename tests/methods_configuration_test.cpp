@@ -3,6 +3,7 @@
 // matrix address, and test_foutmode's temporary assignment and its restore.
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "tests/methods_support.h"
 
@@ -89,6 +90,117 @@ TEST_F(ConfigurationMethods, OneAndTwoVariableFlags) {
     Set(c.variable, c.value);
     SCOPED_TRACE(testing::Message() << c.method << " with " << c.variable << " " << c.value);
     ExpectFlag(c.method, c.flag, c.expected);
+  }
+}
+
+// Each body's built-in calls in order with their arguments, the preambles and
+// the built-in services aside: its status array, its retry count, what it reads
+// and in which order, what it assigns and sends, and the check after each send.
+TEST_F(ConfigurationMethods, EachBodyReadsAssignsAndSendsInItsOrder) {
+  using Strings = std::vector<std::string>;
+  const Strings statusArray{"new MethodCharArray()", "MethodCharArray.SetSize(3)"};
+  auto reads = [](std::initializer_list<const char*> names) {
+    Strings out;
+    for (auto n : names) out.push_back(std::string("GetIntValue(\"") + n + "\")");
+    return out;
+  };
+  const Strings send151{"Send(151, <object>)", "GetAborted()"};
+  auto assignAndSend = [&](const std::string& flag, int value) {
+    Strings out{"AssignInt(\"" + flag + "\", " + std::to_string(value) + ")"};
+    out.insert(out.end(), send151.begin(), send151.end());
+    return out;
+  };
+  auto retries = [](int n) { return Strings{"SetNumberOfRetries(" + std::to_string(n) + ")"}; };
+  auto reread = [](int address) {
+    return Strings{"AssignLong(\"variable_array_index_unit_0\", " + std::to_string(address) + ")",
+                   "SendCommandTrans(164, 8)", "GetAborted()"};
+  };
+  auto join = [](std::initializer_list<Strings> parts) {
+    Strings out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Strings assignmentReads =
+      reads({"hardware_revision", "tot1assign", "tot2assign", "primary_variable_code", "secondary_variable_code",
+             "rel1assign", "rel2assign", "tertiary_variable_code", "fourth_variable_code"});
+  const Strings diameterFlags =
+      join({assignAndSend("_4traversesch1", 1), assignAndSend("_3traversesch1", 1), assignAndSend("_2traversesch1", 1),
+            assignAndSend("_1traversesch1", 1)});
+  const Strings writeCode = {"AssignLong(\"secondary_variable_code\", 3)",
+                             "AssignLong(\"variable_array_index_unit_0\", 1280)", "SendCommandTrans(165, 8)",
+                             "GetAborted()"};
+  const Strings writeCodeBack = {"AssignLong(\"secondary_variable_code\", 1)",
+                                 "AssignLong(\"variable_array_index_unit_0\", 1280)", "SendCommandTrans(165, 8)",
+                                 "GetAborted()"};
+  const struct {
+    const char* method;
+    std::vector<std::pair<const char*, int>> values;
+    Strings calls;
+  } cases[] = {
+      {"test_assigncalc", {}, join({statusArray, retries(3), assignmentReads, assignAndSend("_assigncalc", 0)})},
+      {"test_assignch1", {}, join({statusArray, retries(3), assignmentReads, assignAndSend("_assignch1", 0)})},
+      {"test_assignch2", {}, join({statusArray, retries(3), assignmentReads, assignAndSend("_assignch2", 0)})},
+      {"test_assign_net_or_totvolflow",
+       {},
+       join({statusArray, retries(3), assignmentReads, assignAndSend("_assign_net_or_totvolflow", 0)})},
+      // Neither output revision: the secondary variable is not read.
+      {"test_assignch2",
+       {{"hardware_revision", 5}, {"tot1assign", 9}},
+       join({statusArray, retries(3),
+             reads({"hardware_revision", "tot1assign", "tot2assign", "primary_variable_code", "rel1assign",
+                    "rel2assign", "tertiary_variable_code", "fourth_variable_code"}),
+             assignAndSend("_assignch2", 0)})},
+      {"test_relassignfail12",
+       {{"rel2assign", 5}},
+       join({statusArray, retries(3), reads({"rel1assign", "rel2assign"}), assignAndSend("_relassignfail12", 1)})},
+      {"test_dispassigntot1",
+       {},
+       join({statusArray, retries(2), reads({"tertiary_variable_code", "fourth_variable_code"}),
+             assignAndSend("_dispassigntot1", 0)})},
+      {"test_dispassigntot2",
+       {{"fourth_variable_code", 22}},
+       join({statusArray, retries(2), reads({"tertiary_variable_code", "fourth_variable_code"}),
+             assignAndSend("_dispassigntot2", 1)})},
+      {"test_pzreturnonch12", {}, join({statusArray, retries(3), reads({"pzreturn"}), assignAndSend("_pzreturnonch12", 0)})},
+      {"set_pipoadj1", {{"pipoadjust1", 1}}, join({statusArray, reads({"pipoadjust1"}), assignAndSend("_pipoadj1annul", 1)})},
+      {"set_pipoadj2", {}, join({statusArray, reads({"pipoadjust2"}), assignAndSend("_pipoadj2annul", 0)})},
+      {"test_diameter1",
+       {{"unitlength_display", 1}},
+       join({statusArray, retries(4), reads({"unitlength_display"}), {"GetFloatValue(\"drydiameter1\")"}, diameterFlags})},
+      {"test_diameter2",
+       {{"unitlength_display", 2}},
+       join({statusArray, retries(4), reads({"unitlength_display"}), {"GetFloatValue(\"drydiameter2\")"},
+             assignAndSend("_4traversesch2", 0), assignAndSend("_3traversesch2", 0), assignAndSend("_2traversesch2", 0),
+             assignAndSend("_1traversesch2", 1)})},
+      {"test_diameter1", {{"unitlength_display", 3}}, join({statusArray, retries(4), reads({"unitlength_display"})})},
+      {"test_sensorposcheck1", {}, reread(0x0D09)},
+      {"test_sensorposcheck2", {}, reread(0x1609)},
+      {"test_ampswgeneration", {}, join({statusArray, reread(0x1B0B)})},
+      {"test_foutmode",
+       {{"hardware_revision", 8}},
+       join({statusArray, reads({"hardware_revision", "secondary_variable_code"}), writeCode, reread(0x0501),
+             reads({"foutmode"}), writeCodeBack, {"AssignLong(\"_foutmode\", 0)"}, send151})},
+      {"test_foutmode",
+       {{"hardware_revision", 1}, {"secondary_variable_code", 5}, {"foutmode", 1}},
+       join({statusArray, reads({"hardware_revision", "secondary_variable_code"}), reread(0x0501),
+             reads({"foutmode"}), {"AssignLong(\"_foutmode\", 1)"}, send151})},
+      {"test_foutmode",
+       {{"hardware_revision", 3}},
+       join({statusArray, reads({"hardware_revision"}), {"AssignLong(\"_foutmode\", 0)"}, send151})},
+  };
+  const std::set<std::string> aside{"GetBuiltins", "SetAllResponseCodesAction", "SetDeviceStatusAction",
+                                    "SetXmtrAllResponseCodesAction", "SetXmtrDeviceStatusAction"};
+  for (const auto& c : cases) {
+    SetUp();
+    for (const auto& [name, value] : c.values) Set(name, value);
+    SCOPED_TRACE(testing::Message() << c.method << " case " << (&c - cases));
+    Run(c.method);
+    Strings calls;
+    for (const auto& call : recorder_.Calls()) {
+      const std::string op = ddhost::OpName(call);
+      if (!aside.count(op)) calls.push_back(op + "(" + call.args + ")");
+    }
+    EXPECT_EQ(calls, c.calls);
   }
 }
 

@@ -91,6 +91,17 @@ TEST(DdhostRun, AbortsResponsesAndTheInstrumentsOwnValues) {
 
   EXPECT_EQ(Ddhost("run no_such_method").exit_code, 2);
   EXPECT_NE(Ddhost("run test_foutmode --response 151").exit_code, 0);
+  // A response code travels as one byte, and checks are counted from 1 (0: never aborted).
+  for (std::string bad : {"--response 38=256", "--response 38=-1", "--abort-at -1"})
+    EXPECT_NE(Ddhost("run __QRV__ResetCCFMethod " + bad).exit_code, 0) << bad;
+
+  // An empty abort-method list runs no abort method.
+  Json none = Parsed(Ddhost("run test_pzreturnonch12 --abort-at 1 --abort-methods ''"));
+  EXPECT_TRUE(none.at("aborted").get<bool>());
+  for (const auto& c : none.at("calls")) {
+    EXPECT_NE(c.at("op"), "DispatchMethodBody");
+    EXPECT_NE(c.at("op"), "Kernel.GetMethod");
+  }
 }
 
 // The instrument's own value reaches the host through the re-read by address,

@@ -44,7 +44,7 @@ TEST_F(StatusMethods, ErrorFlagsAreSetByTheirBitsAndClearedByTheMatchingReset) {
     Run(setters[i]);
     Run(setters[i]);
     EXPECT_EQ(Value(flags[i]), 1) << setters[i];
-    EXPECT_EQ(Calls("AssignInt").size(), 1u);
+    EXPECT_EQ(Calls("AssignInt"), Strings{"AssignInt(\"" + std::string(flags[i]) + "\", 1) -> True"});
   }
   const struct {
     int reset;
@@ -58,6 +58,13 @@ TEST_F(StatusMethods, ErrorFlagsAreSetByTheirBitsAndClearedByTheMatchingReset) {
     for (auto f : flags) got += std::to_string(Value(f));
     EXPECT_EQ(got, c.cleared) << "systemrst " << c.reset;
     EXPECT_TRUE(t.exchanges.empty());
+    // One read of the selection, and each flag it resets cleared with AssignInt.
+    Strings cleared;
+    for (int i = 0; i < 3; ++i)
+      if (c.cleared[i] == '0') cleared.push_back("AssignInt(\"" + std::string(flags[i]) + "\", 0) -> True");
+    EXPECT_EQ(Calls("AssignInt"), cleared) << "systemrst " << c.reset;
+    EXPECT_EQ(Calls("GetIntValue"), Strings{"GetIntValue(\"systemrst\") -> " + std::to_string(c.reset)});
+    EXPECT_TRUE(Calls("AssignLong").empty());
   }
 }
 
@@ -95,6 +102,12 @@ TEST_F(StatusMethods, ResetOfTheConfigurationChangedFlag) {
     EXPECT_EQ(Calls("DisplayResponseStatus"), Strings{"DisplayResponseStatus(38, 7)"});
     EXPECT_EQ(t.abort_checks, 2);
   }
+}
+
+TEST_F(StatusMethods, TheInstrumentTakesOnlyResponseCodesOfOneByte) {
+  for (int code : {-1, 256}) EXPECT_THROW(instrument_.ScriptResponse(38, code), host::AutomationError) << code;
+  instrument_.ScriptResponse(38, 255);
+  EXPECT_EQ(Run("__QRV__ResetCCFMethod").exchanges.at(0).response_code, 255);
 }
 
 TEST_F(StatusMethods, AnAbortAfterTheResetCommandEndsWithoutReadingTheCode) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <limits.h>
 
 #include "host/platform.h"
@@ -153,7 +154,9 @@ int RunMethods(const std::string& command, const Options& o, ReferenceHost& host
   host.SetLanguage(o.language);
   ddhost::RunOptions run;
   run.settings.abort_at = o.abort_at;
-  run.settings.abort_methods = o.abort_methods;
+  // An empty entry of the list names nothing: `--abort-methods ""` is the empty list.
+  for (const auto& m : o.abort_methods)
+    if (!m.empty()) run.settings.abort_methods.push_back(m);
   run.log = o.log;
   auto item = host.Find(o.target);
   if (command == "run") {
@@ -270,7 +273,8 @@ int main(int argc, char** argv) {
   edit->add_option("name", o.target, "variable or edit display name")->required();
   edit->add_option("--value", o.value, "the value the user enters");
   for (auto* sub : {run, edit}) {
-    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on");
+    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)")
+        ->check(CLI::Range(0, std::numeric_limits<std::int32_t>::max()));
     sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,...")->delimiter(',');
     sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
     sub->add_option("--language", o.language, "language of the prompts: en, de, fr, kt, it (default en)");

@@ -72,7 +72,7 @@ void ScriptResponse(SimulatedInstrument& instrument, const std::string& option) 
     if (used != eq) throw std::invalid_argument("command");
     const std::string code_text = option.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
     const int code = std::stoi(code_text, &used);
-    if (used != code_text.size()) throw std::invalid_argument("code");
+    if (used != code_text.size() || code < 0 || code > 255) throw std::invalid_argument("code");
     int occurrence = 0;
     if (at != std::string::npos) {
       const std::string n = option.substr(at + 1);
@@ -81,7 +81,7 @@ void ScriptResponse(SimulatedInstrument& instrument, const std::string& option) 
     }
     instrument.ScriptResponse(command, code, occurrence);
   } catch (const std::logic_error&) {
-    throw std::runtime_error("--response wants CMD=CODE or CMD=CODE@N, not '" + option + "'");
+    throw std::runtime_error("--response wants CMD=CODE or CMD=CODE@N (CODE 0 to 255), not '" + option + "'");
   }
 }
 
