@@ -9,7 +9,6 @@
 #include "tests/test_support.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"
-#include "units/matrix_table.h"
 
 namespace qrvtest {
 
@@ -20,12 +19,6 @@ class MethodHost : public RegisteredHost {
     Host().AttachDataModel(Model());
     for (const auto& [name, value] : ddhost::SimulatedInstrument())
       if (Host().Find(name, host::kVariable)) Host().SetValue(name, value);
-    // Until the per-unit arrays are described, the unit-0 array is given its
-    // elements here, from the module's address table.
-    std::vector<Element> elements;
-    for (const auto& row : units::RowsOfUnit("unit_0"))
-      if (row.address != units::kAccessCodeAddress) elements.push_back({row.address, std::string(row.variable)});
-    SetElements("variable_array_unit_0", elements);
     ddhost::LoadInstrument(instrument_, Host());
     Host().AttachInstrument(&instrument_);
   }
