@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include "host/call_gate.h"
 #include "host/hartcomps.h"
 
 namespace host {
@@ -7,10 +8,24 @@ namespace host {
 namespace {
 CallRecorder* g_recorder = nullptr;
 int g_quiet = 0;
+int g_internal = 0;  // the host's own work, outside any module callout
 }
 
-QuietHost::QuietHost() { ++g_quiet; }
-QuietHost::~QuietHost() { --g_quiet; }
+QuietHost::QuietHost() {
+  ++g_quiet;
+  ++g_internal;
+}
+QuietHost::~QuietHost() {
+  --g_quiet;
+  --g_internal;
+}
+
+ModuleCallout::ModuleCallout() : saved_(g_internal) { g_internal = 0; }
+ModuleCallout::~ModuleCallout() { g_internal = saved_; }
+
+void PassHostCall(const char* iface, const char* member) {
+  if (g_internal == 0 && call_gate::Pass(iface, member)) call_gate::Raise();
+}
 
 CallRecorder* ActiveRecorder() { return g_recorder; }
 void SetActiveRecorder(CallRecorder* recorder) { g_recorder = recorder; }
@@ -43,13 +58,17 @@ std::string RecordArg(const ComPtr<IItemReference>& ref) {
 std::string RecordObjectArg(const void* object) { return object ? "<object>" : "Nothing"; }
 
 void RecordCall(const char* iface, const char* member, std::initializer_list<std::string> args) {
-  if (!g_recorder || g_quiet > 0) return;
-  std::string joined;
-  for (const auto& a : args) {
-    if (!joined.empty()) joined += ", ";
-    joined += a;
+  // A call the gate fails is still recorded: it was made.
+  const bool fails = g_internal == 0 && call_gate::Pass(iface, member);
+  if (g_recorder && g_quiet == 0) {
+    std::string joined;
+    for (const auto& a : args) {
+      if (!joined.empty()) joined += ", ";
+      joined += a;
+    }
+    g_recorder->Record({iface, member, std::move(joined)});
   }
-  g_recorder->Record({iface, member, std::move(joined)});
+  if (fails) call_gate::Raise();
 }
 
 }  // namespace host
