@@ -71,9 +71,15 @@ namespace live_objects {
 
 namespace {
 
+// The objects are kept under a disguised address: a leaked object must stay
+// unreachable for a leak checker that scans memory for pointers.
+constexpr std::uintptr_t kDisguise = static_cast<std::uintptr_t>(0xA5C3'96F0'0F69'3C5Aull);
+std::uintptr_t Disguised(const IUnknown* object) { return reinterpret_cast<std::uintptr_t>(object) ^ kDisguise; }
+const IUnknown* Revealed(std::uintptr_t key) { return reinterpret_cast<const IUnknown*>(key ^ kDisguise); }
+
 struct Registry {
   std::uint64_t next = 1;
-  std::unordered_map<const IUnknown*, std::uint64_t> serials;
+  std::unordered_map<std::uintptr_t, std::uint64_t> serials;
 };
 
 // Never destroyed: objects held in static storage may still die after main.
@@ -97,8 +103,8 @@ std::uint64_t NextSerial() { return TheRegistry().next; }
 
 std::vector<std::string> Made(std::uint64_t from, std::uint64_t to) {
   std::map<std::uint64_t, const IUnknown*> ordered;
-  for (const auto& [object, s] : TheRegistry().serials)
-    if (s >= from && s < to) ordered.emplace(s, object);
+  for (const auto& [key, s] : TheRegistry().serials)
+    if (s >= from && s < to) ordered.emplace(s, Revealed(key));
   std::vector<std::string> out;
   for (const auto& [s, object] : ordered) out.push_back("#" + std::to_string(s) + " " + ClassName(object));
   return out;
@@ -108,9 +114,11 @@ std::vector<std::string> Made(std::uint64_t from, std::uint64_t to) {
 
 void HostObjectLifetime::Created(IUnknown* object) {
   auto& r = live_objects::TheRegistry();
-  r.serials[object] = r.next++;
+  r.serials[live_objects::Disguised(object)] = r.next++;
 }
 
-void HostObjectLifetime::Destroyed(IUnknown* object) { live_objects::TheRegistry().serials.erase(object); }
+void HostObjectLifetime::Destroyed(IUnknown* object) {
+  live_objects::TheRegistry().serials.erase(live_objects::Disguised(object));
+}
 
 }  // namespace host
