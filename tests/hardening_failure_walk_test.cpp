@@ -162,4 +162,52 @@ TEST_F(FailureWalk, EveryRequestOfEveryItemEndsAtAFailedHostCallAndLeavesNothing
   EXPECT_EQ(live_objects::Count(), objectsBefore_) << "still alive, first " << left.front();
 }
 
+// Registration is the host's first request of all: a failure at any of its host
+// calls ends the registration member with that error, and a host that then lets
+// go of everything keeps nothing alive.
+TEST(FailureWalkOfRegistration, EveryRegistrationMemberEndsAtAFailedHostCall) {
+  using Init = void (IDDDataModel::*)(ComponentModel_t, ComPtr<IItemReferenceList>, ComPtr<IItemReferenceList>);
+  const std::pair<const char*, Init> members[] = {
+      {"InitVariables", &IDDDataModel::InitVariables},   {"InitCommands", &IDDDataModel::InitCommands},
+      {"InitCollections", &IDDDataModel::InitCollections}, {"InitMenus", &IDDDataModel::InitMenus},
+      {"InitEditDisplays", &IDDDataModel::InitEditDisplays}, {"InitMethods", &IDDDataModel::InitMethods},
+      {"InitRelations", &IDDDataModel::InitRelations},   {"InitArrays", &IDDDataModel::InitArrays},
+  };
+  const std::size_t objectsBefore = live_objects::Count();
+  auto device = qrvtest::LoadDevice();
+  auto run = [&](Init init, std::uint64_t failAt) {
+    ReferenceHost h;
+    call_gate::StartRequest(failAt);
+    ((*device.model).*init)(h.ComponentModel(), h.CommandList(), h.RelationList());
+  };
+  std::uint64_t failed = 0;
+  for (const auto& [member, init] : members) {
+    SCOPED_TRACE(member);
+    run(init, 0);
+    const std::uint64_t n = call_gate::Calls();
+    EXPECT_GT(n, 0u);
+    for (std::uint64_t k : CallsToFail(n, FullWalk())) {
+      SCOPED_TRACE(k);
+      ++failed;
+      try {
+        run(init, k);
+        ADD_FAILURE() << "no error";
+      } catch (const AutomationError& e) {
+        ASSERT_TRUE(call_gate::Injected());
+        EXPECT_EQ(e.Number(), kInjectedFailureNumber);
+        EXPECT_EQ(e.Source(), kInjectedFailureSource);
+        EXPECT_EQ(e.Description(), call_gate::Injected()->error.Description());
+      }
+      EXPECT_TRUE(call_gate::CallsAfterFailure().empty());
+      EXPECT_EQ(live_objects::Count(), objectsBefore);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  call_gate::StartRequest();
+  std::cout << "[ figures  ] registration: " << failed << " failed host calls\n";
+  device.model = nullptr;
+  device.info = nullptr;
+  EXPECT_TRUE(device.module->CanUnloadNow());
+}
+
 }  // namespace
