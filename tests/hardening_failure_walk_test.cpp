@@ -162,6 +162,28 @@ TEST_F(FailureWalk, EveryRequestOfEveryItemEndsAtAFailedHostCallAndLeavesNothing
   EXPECT_EQ(live_objects::Count(), objectsBefore_) << "still alive, first " << left.front();
 }
 
+// A name that no item of the request's kind bears is a miss: the module raises
+// nothing and asks nothing of the host, except that a validity request reads the
+// validity the host's object holds.
+TEST_F(FailureWalk, ANameNoItemOfTheKindBearsAsksNothingOfTheHost) {
+  const std::vector<std::string> names = {"", "TAG", "tag ", " tag", std::string("tag\0", 4), "menu_Diagnosis\xff",
+                                          "\xC3\xA4"};
+  for (const auto& r : AllRequests())
+    for (const auto& name : names) {
+      SCOPED_TRACE(std::string(r.member) + " '" + name + "'");
+      CallRecorder rec;
+      {
+        ScopedRecording on(rec);
+        EXPECT_NO_THROW(Send(r.request, name));
+      }
+      std::vector<std::string> expected;
+      if (r.request == Request::VarValidity) expected = {"IVariableAttrs.GetValidity()"};
+      if (r.request == Request::MethodValidity) expected = {"IMethodAttrs.GetValidity()"};
+      EXPECT_EQ(call_gate::Calls(), expected.size());
+      EXPECT_EQ(qrvtest::Recorded(rec), expected);
+    }
+}
+
 // Registration is the host's first request of all: a failure at any of its host
 // calls ends the registration member with that error, and a host that then lets
 // go of everything keeps nothing alive.
