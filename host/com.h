@@ -186,7 +186,7 @@ bool Implements(const GUID& iid) {
 }  // namespace detail
 
 // Hook for a module that must know whether objects of its own are alive
-// (for unloading); the default counts nothing.
+// (for unloading); this one counts nothing.
 struct NoLifetimeCounter {
   static void Increment() {}
   static void Decrement() {}

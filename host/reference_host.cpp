@@ -155,8 +155,8 @@ class HostKernel : public Object<IKernel> {
     call_gate::StartRequest(fail_at_);
   }
   void FailHostCall(std::uint64_t k) {
+    if (k == 0 && fail_at_ != 0) call_gate::Disarm();
     fail_at_ = k;
-    if (k == 0) call_gate::Disarm();
   }
 
  private:
