@@ -186,10 +186,18 @@ bool Implements(const GUID& iid) {
 }  // namespace detail
 
 // Hook for a module that must know whether objects of its own are alive
-// (for unloading); the default counts nothing.
+// (for unloading); this one counts nothing.
 struct NoLifetimeCounter {
   static void Increment() {}
   static void Decrement() {}
+};
+
+// The host library's own count of its live objects, each with the serial of its
+// creation, so a host can tell whether anything a request made outlives it
+// (host/call_gate.h reads it).
+struct QRV_HOST_EXPORT HostObjectLifetime {
+  static void Created(IUnknown* object);
+  static void Destroyed(IUnknown* object);
 };
 
 // A reference-counted object implementing the listed interfaces. The first
@@ -197,7 +205,12 @@ struct NoLifetimeCounter {
 template <class Counter, class First, class... Rest>
 class CountedObject : public First, public Rest... {
  public:
-  CountedObject() { Counter::Increment(); }
+  CountedObject() {
+    if constexpr (requires { Counter::Created(static_cast<IUnknown*>(nullptr)); })
+      Counter::Created(static_cast<IUnknown*>(static_cast<First*>(this)));
+    else
+      Counter::Increment();
+  }
   CountedObject(const CountedObject&) = delete;
   CountedObject& operator=(const CountedObject&) = delete;
 
@@ -220,7 +233,12 @@ class CountedObject : public First, public Rest... {
   }
 
  protected:
-  ~CountedObject() override { Counter::Decrement(); }
+  ~CountedObject() override {
+    if constexpr (requires { Counter::Destroyed(static_cast<IUnknown*>(nullptr)); })
+      Counter::Destroyed(static_cast<IUnknown*>(static_cast<First*>(this)));
+    else
+      Counter::Decrement();
+  }
 
  private:
   template <class I>
@@ -233,7 +251,7 @@ class CountedObject : public First, public Rest... {
 };
 
 template <class First, class... Rest>
-using Object = CountedObject<NoLifetimeCounter, First, Rest...>;
+using Object = CountedObject<HostObjectLifetime, First, Rest...>;
 
 // Creates an object of class T and hands out the first reference to it.
 template <class T, class... Args>

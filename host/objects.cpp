@@ -84,9 +84,13 @@ class ItemReferenceList : public Object<IItemReferenceList> {
     REC("IItemReferenceList", "Add", RecordArg(ref), RecordArg(before), RecordArg(after));
     InsertAt("ItemReferenceList", items_, std::move(ref), before, after);
   }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall("IItemReferenceList", "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   ComPtr<IItemReference> GetAt(std::int32_t index) override {
-    CheckIndex("ItemReferenceList", index, GetCount());
+    PassHostCall("IItemReferenceList", "GetAt");
+    CheckIndex("ItemReferenceList", index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 
@@ -179,9 +183,13 @@ template <class Iface, class Item>
 class SimpleList : public Object<Iface> {
  public:
   explicit SimpleList(const char* iface) : iface_(iface) {}
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall(iface_, "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   ComPtr<Item> GetAt(std::int32_t index) override {
-    CheckIndex(iface_, index, GetCount());
+    PassHostCall(iface_, "GetAt");
+    CheckIndex(iface_, index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 
@@ -260,9 +268,13 @@ class IndexList : public Object<IIndexList> {
     REC("IIndexList", "Add", RecordArg(index));
     items_.push_back(index);
   }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall("IIndexList", "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   Variant GetAt(std::int32_t index) override {
-    CheckIndex("IndexList", index, GetCount());
+    PassHostCall("IIndexList", "GetAt");
+    CheckIndex("IndexList", index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 
@@ -400,9 +412,13 @@ class DataItemList : public Object<IDataItemList> {
     REC("IDataItemList", "Add", RecordObjectArg(item.Get()), RecordArg(before), RecordArg(after));
     InsertAt("DataItemList", items_, std::move(item), before, after);
   }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall("IDataItemList", "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   ComPtr<IDataItem> GetAt(std::int32_t index) override {
-    CheckIndex("DataItemList", index, GetCount());
+    PassHostCall("IDataItemList", "GetAt");
+    CheckIndex("DataItemList", index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 
@@ -494,9 +510,13 @@ class ArrayElementList : public Object<IArrayElementList> {
     REC("IArrayElementList", "Add", RecordObjectArg(e.Get()), RecordArg(before), RecordArg(after));
     InsertAt("ArrayElementList", items_, std::move(e), before, after);
   }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall("IArrayElementList", "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   ComPtr<IArrayElement> GetAt(std::int32_t index) override {
-    CheckIndex("ArrayElementList", index, GetCount());
+    PassHostCall("IArrayElementList", "GetAt");
+    CheckIndex("ArrayElementList", index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 
@@ -548,9 +568,13 @@ class PositionalList : public Object<Iface> {
     if (!item) Fail(iface_, E_POINTER, "Add without an entry");
     InsertAt(iface_, items_, std::move(item), before, after);
   }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(items_.size()); }
+  std::int32_t GetCount() override {
+    PassHostCall(iface_, "GetCount");
+    return static_cast<std::int32_t>(items_.size());
+  }
   ComPtr<Item> GetAt(std::int32_t index) override {
-    CheckIndex(iface_, index, GetCount());
+    PassHostCall(iface_, "GetAt");
+    CheckIndex(iface_, index, static_cast<std::int32_t>(items_.size()));
     return items_[index];
   }
 

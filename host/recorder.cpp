@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include "host/call_gate.h"
 #include "host/hartcomps.h"
 
 namespace host {
@@ -7,10 +8,24 @@ namespace host {
 namespace {
 CallRecorder* g_recorder = nullptr;
 int g_quiet = 0;
+int g_internal = 0;  // the host's own work, outside any module callout
 }
 
-QuietHost::QuietHost() { ++g_quiet; }
-QuietHost::~QuietHost() { --g_quiet; }
+QuietHost::QuietHost() {
+  ++g_quiet;
+  ++g_internal;
+}
+QuietHost::~QuietHost() {
+  --g_quiet;
+  --g_internal;
+}
+
+ModuleCallout::ModuleCallout() : saved_(g_internal) { g_internal = 0; }
+ModuleCallout::~ModuleCallout() { g_internal = saved_; }
+
+void PassHostCall(const char* iface, const char* member) {
+  if (g_internal == 0 && call_gate::Pass(iface, member)) call_gate::Raise();
+}
 
 CallRecorder* ActiveRecorder() { return g_recorder; }
 void SetActiveRecorder(CallRecorder* recorder) { g_recorder = recorder; }
@@ -47,14 +62,20 @@ std::size_t RecordCall(const char* iface, const char* member, std::initializer_l
 }
 
 std::size_t RecordCall(const char* iface, const char* member, const std::vector<std::string>& args) {
-  if (!g_recorder || g_quiet > 0) return 0;
-  std::string joined;
-  for (const auto& a : args) {
-    if (!joined.empty()) joined += ", ";
-    joined += a;
+  // A call the gate fails is still recorded: it was made.
+  const bool fails = g_internal == 0 && call_gate::Pass(iface, member);
+  std::size_t handle = 0;
+  if (g_recorder && g_quiet == 0) {
+    std::string joined;
+    for (const auto& a : args) {
+      if (!joined.empty()) joined += ", ";
+      joined += a;
+    }
+    g_recorder->Record({iface, member, std::move(joined), args, std::nullopt});
+    handle = g_recorder->Calls().size();
   }
-  g_recorder->Record({iface, member, std::move(joined), args, std::nullopt});
-  return g_recorder->Calls().size();
+  if (fails) call_gate::Raise();
+  return handle;
 }
 
 void CallRecorder::SetResult(std::size_t handle, std::string result) {

@@ -84,4 +84,24 @@ class QuietHost {
   QuietHost& operator=(const QuietHost&) = delete;
 };
 
+// A host that calls into the data model from inside its own quiet work (a
+// computation on lookup or on path resolution) does so inside a ModuleCallout:
+// what the module then calls are host calls of the running request again, which
+// the call gate (host/call_gate.h) counts and may fail. The record stays as quiet
+// as before.
+class ModuleCallout {
+ public:
+  ModuleCallout();
+  ~ModuleCallout();
+  ModuleCallout(const ModuleCallout&) = delete;
+  ModuleCallout& operator=(const ModuleCallout&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A host member that the module may call but that is not recorded (a list's
+// GetCount or GetAt) still passes the call gate.
+void PassHostCall(const char* iface, const char* member);
+
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "host/call_gate.h"
 #include "host/recorder.h"
 
 namespace host {
@@ -149,8 +150,16 @@ class HostKernel : public Object<IKernel> {
     fresh_.clear();
   }
   void MarkComputed(const std::string& name, std::int32_t kind) { computed_.insert({name, kind}); }
-  // A new request of the host: what a first lookup computed before is no longer current.
-  void StartRequest() { fresh_.clear(); }
+  // A new request of the host: what a first lookup computed before is no longer
+  // current, and the request's host calls are counted from one.
+  void StartRequest() {
+    fresh_.clear();
+    call_gate::StartRequest(fail_at_);
+  }
+  void FailHostCall(std::uint64_t k) {
+    if (k == 0 && fail_at_ != 0) call_gate::Disarm();
+    fail_at_ = k;
+  }
 
  private:
   static bool Matches(const Variant& index, std::int64_t elementIndex) {
@@ -215,8 +224,9 @@ class HostKernel : public Object<IKernel> {
     std::string n = key.first;
     const ComPtr<IKernel> kernel(this);
     const ComPtr<IComponentModel> model(component_model_);
+    if constexpr (std::is_same_v<Attrs, IVariableAttrs>) obj->GetTypeDescriptor()->ClearEntries();
+    ModuleCallout callout;  // what the module calls now belongs to the request
     if constexpr (std::is_same_v<Attrs, IVariableAttrs>) {
-      obj->GetTypeDescriptor()->ClearEntries();
       return data_model_->ComputeVarAttrs(kernel, model, n, obj);
     } else if constexpr (std::is_same_v<Attrs, IItemArrayAttrs>) {
       return data_model_->ComputeArrayAttrs(kernel, model, n, obj);
@@ -232,6 +242,7 @@ class HostKernel : public Object<IKernel> {
   std::set<std::pair<std::string, std::int32_t>> in_progress_;  // being computed now
   // Computed on a first lookup during the running request, not yet resolved through.
   std::set<std::pair<std::string, std::int32_t>> fresh_;
+  std::uint64_t fail_at_ = 0;  // the host call of each request that fails; 0: none
 };
 
 HostKernel* ReferenceHost::Kernel_() const { return static_cast<HostKernel*>(kernel_.Get()); }
@@ -254,6 +265,8 @@ ReferenceHost::~ReferenceHost() {
   // The kernel may hold the data model, which the module owns: let go of it
   // before the module can be unloaded.
   static_cast<HostKernel*>(kernel_.Get())->AttachDataModel({}, {});
+  // A failure this host asked for must not strike whatever runs next.
+  FailHostCall(0);
 }
 
 ComPtr<IItemRegistry> ReferenceHost::Registry() const {
@@ -276,6 +289,10 @@ void ReferenceHost::RegisterAll(IDDDataModel& model) {
   model.InitRelations(model_, commands_, relations_);
   model.InitArrays(model_, commands_, relations_);
 }
+
+void ReferenceHost::FailHostCall(std::uint64_t k) { Kernel_()->FailHostCall(k); }
+
+void ReferenceHost::StartRequest() { Kernel_()->StartRequest(); }
 
 void ReferenceHost::AttachDataModel(ComPtr<IDDDataModel> model) {
   static_cast<HostKernel*>(kernel_.Get())->AttachDataModel(std::move(model), model_);

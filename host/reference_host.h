@@ -40,6 +40,15 @@ class ReferenceHost {
   // through it is resolved.
   void AttachDataModel(ComPtr<IDDDataModel> model);
 
+  // Failure injection, off by default: with k >= 1 the k-th host call of every
+  // following request raises an automation error (host/call_gate.h); 0 turns it
+  // off at once, even inside a request.
+  void FailHostCall(std::uint64_t k);
+
+  // Starts a request that the caller then sends to the data model itself (a
+  // method body run): the same fresh start each Compute request below makes.
+  void StartRequest();
+
   // Lookups of registered items (last registration of the name wins); empty when absent.
   ComPtr<IDDItem> Find(const std::string& name) const;
   ComPtr<IDDItem> Find(const std::string& name, std::int32_t kind) const;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests,
+# then runs the fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON -DQRV_BENCHMARKS=OFF
 cmake --build build/test -j"$(nproc)"
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
+# The fuzzer at the module boundary, briefly, from the registered names.
+scripts/fuzz.sh -max_total_time=5

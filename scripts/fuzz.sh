@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with clang (ASan and UBSan, everything
+# instrumented) into build/fuzz, writes the seed corpus (one input per request
+# of every registered item) and runs the fuzzer with the given libFuzzer
+# options (default: a brief run of 10 seconds). Found inputs go to build/fuzz/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" >&2
+cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQRV_FUZZ=ON -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
+cmake --build "$root/build/fuzz" -j"$(nproc)" --target qrv_fuzz_requests >&2
+fuzzer="$root/build/fuzz/bin/qrv_fuzz_requests"
+seeds="$root/build/fuzz/seeds"
+corpus="$root/build/fuzz/corpus"
+rm -rf "$seeds"
+QRV_FUZZ_WRITE_SEEDS="$seeds" "$fuzzer"
+mkdir -p "$corpus"
+if (($# == 0)); then set -- -max_total_time=10; fi
+cd "$root/build/fuzz"
+exec "$fuzzer" -timeout=10 -max_len=256 -len_control=0 -artifact_prefix="$root/build/fuzz/" "$@" "$corpus" "$seeds"
