@@ -12,6 +12,12 @@
 //   byte 3     number of current values that follow (at most 15)
 //   values     11 bytes each: variable (2 bytes, index into the registered
 //              variables), subtype, 8 bytes of payload
+//   then the method script (used by method bodies only):
+//              abort check from which the user has aborted (0 never, up to 7),
+//              number of abort methods (up to 2), 2 bytes per abort method (a
+//              registered method, or one of no method), the command whose
+//              answer is scripted (38, 151, 152, 164, 165), its response code,
+//              and the exchange it applies to (0 every one, else the n-th)
 //   the rest   the item name
 //
 // QRV_FUZZ_WRITE_SEEDS=DIR writes one seed per request of every registered item
@@ -33,6 +39,9 @@
 #include "host/call_gate.h"
 #include "host/platform.h"
 #include "host/requests.h"
+#include "host/instrument.h"
+#include "host/method_run.h"
+#include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"
 
 namespace {
@@ -58,6 +67,7 @@ struct Session {
   std::vector<Item> items;
   std::vector<std::string> variables;
   std::map<std::string, Variant> defaults;  // the simulated instrument's values
+  std::vector<std::string> methods;
 };
 
 Session& TheSession() {
@@ -76,6 +86,7 @@ Session& TheSession() {
       auto ref = registry->GetAt(i)->GetReference();
       s->items.push_back({ref->GetName(), ref->GetKind()});
       if (ref->GetKind() == kVariable) s->variables.push_back(ref->GetName());
+      if (ref->GetKind() == kMethod) s->methods.push_back(ref->GetName());
     }
     for (const auto& [name, value] : ddhost::SimulatedInstrument())
       if (s->host->Find(name, kVariable)) {
@@ -164,7 +175,8 @@ void WriteSeeds(const std::string& dir) {
     const auto requests = RequestsFor(item.kind);
     for (std::size_t r = 0; r < requests.size(); ++r) {
       std::ofstream out(dir + "/seed_" + std::to_string(n++), std::ios::binary);
-      const char header[4] = {static_cast<char>(r), 0, 0, 0};
+      // Request, no failure, no values, a method script of zeros.
+      const char header[9] = {static_cast<char>(r), 0, 0, 0, 0, 0, 0, 0, 0};
       out.write(header, sizeof header);
       out << item.name;
     }
@@ -196,10 +208,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t subtype = in.Byte();
     profile.emplace_back(name, ValueOf(subtype, in.Bytes(8)));
   }
+  // The method script: when the user aborts, which abort methods run (a
+  // method's name, or one that names none), and the answer of one command.
+  MethodRunSettings script;
+  script.abort_at = in.Byte() % 8;
+  for (int i = in.Byte() % 3; i > 0; --i) {
+    const std::uint64_t pick = in.Bytes(2);
+    script.abort_methods.push_back(pick % 8 == 7 ? std::string("no_such_method") : s.methods[pick % s.methods.size()]);
+  }
+  constexpr std::int32_t kCommands[] = {38, 151, 152, 164, 165};
+  const std::int32_t scriptedCommand = kCommands[in.Byte() % 5];
+  const std::int32_t scriptedCode = in.Byte();
+  const std::int32_t scriptedOccurrence = in.Byte() % 4;
   const std::string name = in.Rest();
-  // HOOK(method runtime): once the reference host runs method bodies with
-  // scripted answers, read the method script (abort points, abort lists and
-  // response codes) from the input here and hand it to the runtime.
 
   RequestInfo request = AllRequests()[selector % AllRequests().size()];
   if (selector < 128)
@@ -213,10 +234,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto model = s.module->CreateInstance(frame::identity::kClsidDDDataModel).As<IDDDataModel>();
   host.AttachDataModel(model);  // everything computed afresh for this input
   for (const auto& [variable, value] : profile) host.SetValue(variable, value);
+  // A fresh instrument for every input, starting from the host's values.
+  SimulatedInstrument instrument;
+  ddhost::LoadInstrument(instrument, host);
+  instrument.ScriptResponse(scriptedCommand, scriptedCode, scriptedOccurrence);
+  host.AttachInstrument(&instrument);
   host.FailHostCall(failAt);
   bool raised = false;
   try {
-    MakeRequest(host, *model, request.request, name);
+    MakeRequest(host, *model, request.request, name, script);
   } catch (const AutomationError& e) {
     raised = true;
     if (e.Source() == kInjectedFailureSource) {
@@ -238,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto d = s.defaults.find(variable);
     host.SetValue(variable, d == s.defaults.end() ? Variant() : d->second);
   }
+  host.AttachInstrument(nullptr);
   host.AttachDataModel({});
   model = nullptr;
   if (!s.module->CanUnloadNow()) Die("module objects outlive the request");

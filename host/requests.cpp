@@ -63,25 +63,18 @@ void Ask(ReferenceHost& host, IDDDataModel& model, const std::string& name, std:
   (model.*direct)(host.Kernel(), host.ComponentModel(), n, obj);
 }
 
-// HOOK(method runtime): until the reference host runs method bodies with its
-// method runtime (scripted answers, abort points, abort lists and response
-// codes), a body runs here straight through ExecuteMethodBody, with the
-// method's own object and InAbort False. Once the runtime is in, send the
-// request through it instead, so the walk and the fuzzer cover the builtin
-// calls of every body.
-void RunBody(ReferenceHost& host, IDDDataModel& model, const std::string& name) {
-  ComPtr<IUnknown> obj;
-  if (auto item = host.Find(name, kMethod)) obj = item.As<IUnknown>();
-  if (!obj) obj = Stranger<IMethodAttrs>(HostClass::MethodAttrs, name, kMethod).As<IUnknown>();
-  std::string n = name;
-  std::int16_t inAbort = VARIANT_FALSE;
+// A body runs as the host runs a method: through its method runtime, with an
+// execution object of its own as Obj and InAbort False, so that every builtin
+// call of the body is a host call of the request.
+void RunBody(ReferenceHost& host, IDDDataModel& model, const std::string& name, const MethodRunSettings& settings) {
   host.StartRequest();
-  model.ExecuteMethodBody(host.Kernel(), host.ComponentModel(), n, obj, inAbort);
+  host.RunMethod(model, name, settings);
 }
 
 }  // namespace
 
-void MakeRequest(ReferenceHost& host, IDDDataModel& model, Request request, const std::string& name) {
+void MakeRequest(ReferenceHost& host, IDDDataModel& model, Request request, const std::string& name,
+                 const MethodRunSettings& settings) {
   using R = ReferenceHost;
   using M = IDDDataModel;
   switch (request) {
@@ -109,7 +102,7 @@ void MakeRequest(ReferenceHost& host, IDDDataModel& model, Request request, cons
     case Request::MethodValidity:
       return Ask<IMethodAttrs>(host, model, name, kMethod, HostClass::MethodAttrs, &R::ComputeMethodValidity,
                                &M::ComputeMethodValidity);
-    case Request::MethodBody: return RunBody(host, model, name);
+    case Request::MethodBody: return RunBody(host, model, name, settings);
     case Request::RefreshSpecifier:
       return Ask<IRefreshRelationAttrs>(host, model, name, kRefreshRelation, HostClass::RefreshRelationAttrs,
                                         &R::ComputeRefreshSpecifier, &M::ComputeRefreshSpecifier);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/hartcomps.h"
+#include "host/method_run.h"
 #include "host/reference_host.h"
 
 namespace host {
@@ -41,7 +42,9 @@ std::vector<RequestInfo> RequestsFor(std::int32_t kind);
 // Sends the request for the named item through the reference host and lets go
 // of what came back. A name registered with the request's kind goes through the
 // host's own request for that kind; any other name (a host asking about an item
-// it does not know) reaches the module with a new object of the kind.
-void MakeRequest(ReferenceHost& host, IDDDataModel& model, Request request, const std::string& name);
+// it does not know) reaches the module with a new object of the kind. A method
+// body runs through the host's method runtime with `settings`.
+void MakeRequest(ReferenceHost& host, IDDDataModel& model, Request request, const std::string& name,
+                 const MethodRunSettings& settings = {});
 
 }  // namespace host

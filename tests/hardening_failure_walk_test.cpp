@@ -18,6 +18,8 @@
 #include "host/call_gate.h"
 #include "host/requests.h"
 #include "tests/test_support.h"
+#include "host/instrument.h"
+#include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"
 
 namespace {
@@ -58,6 +60,9 @@ class FailureWalk : public ::testing::Test {
     host_->AttachDataModel(device_.model);
     for (const auto& [name, value] : ddhost::SimulatedInstrument())
       if (host_->Find(name, kVariable)) host_->SetValue(name, value);
+    // Method bodies exchange commands with the simulated instrument.
+    ddhost::LoadInstrument(instrument_, *host_);
+    host_->AttachInstrument(&instrument_);
   }
 
   void Send(Request r, const std::string& name) { MakeRequest(*host_, *device_.model, r, name); }
@@ -122,6 +127,7 @@ class FailureWalk : public ::testing::Test {
 
   std::size_t objectsBefore_ = 0;
   qrvtest::LoadedDevice device_;
+  host::SimulatedInstrument instrument_;  // outlives the host that points to it
   std::unique_ptr<ReferenceHost> host_;
 };
 

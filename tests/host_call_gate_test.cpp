@@ -90,7 +90,9 @@ TEST_F(CallGate, TheKthCallRaisesTheInjectedErrorAndIsStillRecorded) {
     EXPECT_EQ(call_gate::Injected()->at, k);
     EXPECT_EQ(call_gate::Injected()->call, calls[k - 1]);
     EXPECT_TRUE(call_gate::CallsAfterFailure().empty());
-    if (k != 5) EXPECT_EQ(rec.Calls().back().iface + "." + rec.Calls().back().member, calls[k - 1]);
+    if (k != 5) {
+      EXPECT_EQ(rec.Calls().back().iface + "." + rec.Calls().back().member, calls[k - 1]);
+    }
     h.AttachDataModel({});
   }
 }
