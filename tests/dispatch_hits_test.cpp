@@ -1,4 +1,6 @@
 // Requests for described items reach their procedures through the loaded module.
+#include "frame/dispatch.h"
+#include "frame/vocabulary.h"
 #include "host/recorder.h"
 #include "tests/test_support.h"
 
@@ -45,6 +47,37 @@ TEST_F(DispatchHits, NearMissesOfADescribedNameReachNoProcedure) {
     }
     EXPECT_TRUE(rec.Calls().empty()) << "'" << name << "'";
   }
+}
+
+// Every registered item of every kind reaches a procedure of its own: 329
+// variables, 29 commands, 51 menus, 2 edit displays, 34 methods, 50 refresh
+// and 19 unit relations, 101 arrays and 20 collections.
+TEST(DispatchCoverage, EveryRegisteredItemIsDescribed) {
+  struct Kind {
+    std::int32_t code;
+    std::vector<std::string_view> names;
+    std::size_t count;
+  };
+  const auto names = [](const auto& list) { return std::vector<std::string_view>(list.begin(), list.end()); };
+  const Kind kinds[] = {
+      {host::kVariable, names(frame::kVariableNames), 329},
+      {host::kCommand, names(frame::kCommandNames), 29},
+      {host::kMenu, names(frame::kMenuNames), 51},
+      {host::kEditDisplay, names(frame::kEditDisplayNames), 2},
+      {host::kMethod, names(frame::kMethodNames), 34},
+      {host::kRefreshRelation, names(frame::kRefreshRelationNames), 50},
+      {host::kUnitRelation, names(frame::kUnitRelationNames), 19},
+      {host::kItemArray, names(frame::kItemArrayNames), 101},
+      {host::kCollection, names(frame::kCollectionNames), 20},
+  };
+  std::size_t total = 0;
+  for (const auto& kind : kinds) {
+    EXPECT_EQ(kind.names.size(), kind.count) << kind.code;
+    for (std::string_view name : kind.names) EXPECT_TRUE(frame::IsDescribed(kind.code, name)) << name;
+    total += kind.names.size();
+  }
+  EXPECT_EQ(total, 635u);
+  EXPECT_TRUE(frame::ProvidedNameFaults().empty());
 }
 
 }  // namespace

@@ -104,11 +104,9 @@ TEST(DdhostRun, AbortsResponsesAndTheInstrumentsOwnValues) {
   }
 }
 
-// The instrument's own value reaches the host through the re-read by address,
-// once the module's unit-0 array designates the parameter there.
+// The instrument's own value reaches the host through the re-read by address:
+// the module's unit-0 array designates the parameter there.
 TEST(DdhostRun, AReReadBringsTheInstrumentsOwnValue) {
-  if (!frame::IsDescribed(host::kItemArray, "variable_array_unit_0"))
-    GTEST_SKIP() << "the per-unit arrays are not described yet";
   Json reread = Parsed(Ddhost("run test_ampswgeneration --device-set amplswgeneration=1"));
   EXPECT_EQ(reread.at("changed").value("amplswgeneration", Json()), 1);
   Json foutmode = Parsed(Ddhost("--set secondary_variable_code=1 run test_foutmode --device-set foutmode=1"));
