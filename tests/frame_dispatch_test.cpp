@@ -40,7 +40,7 @@ std::string Calls(const CallRecorder& recorder) {
 }
 
 template <class I>
-using Compute = ComPtr<I> (IDDDataModel::*)(host::Kernel_t, host::ComponentModel_t, std::string&, ComPtr<I>&);
+using DataModelRequest = ComPtr<I> (IDDDataModel::*)(host::Kernel_t, host::ComponentModel_t, std::string&, ComPtr<I>&);
 
 class FrameDispatch : public qrvtest::RegisteredHost {
  protected:
@@ -53,7 +53,7 @@ class FrameDispatch : public qrvtest::RegisteredHost {
 
   // A miss leaves Name and Obj alone, returns Obj and calls nothing at all.
   template <class I>
-  void ExpectMiss(Compute<I> member, const ComPtr<I>& obj, const std::string& name) {
+  void ExpectMiss(DataModelRequest<I> member, const ComPtr<I>& obj, const std::string& name) {
     SCOPED_TRACE("name \"" + name + "\"");
     std::string n = name;
     ComPtr<I> o = obj;
@@ -70,7 +70,7 @@ class FrameDispatch : public qrvtest::RegisteredHost {
   }
 
   template <class I>
-  void ExpectMisses(Compute<I> member, std::string_view own, std::int32_t kind,
+  void ExpectMisses(DataModelRequest<I> member, std::string_view own, std::int32_t kind,
                     const std::vector<std::string>& foreign) {
     const auto obj = Object<I>(own, kind);
     // A bent name that is itself an item of the kind ("volumeflow" from

@@ -97,8 +97,6 @@ class Service : public qrvtest::RegisteredHost {
     for (const char* flag : {"_common_err", "_parameter_err", "_totalizer_err"}) Set(flag, 0);
   }
 
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
 
   std::vector<std::int32_t> EntryValues(const std::string& name) {
     std::vector<std::int32_t> out;

@@ -45,11 +45,7 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-class LocalDisplay : public qrvtest::RegisteredHost {
- protected:
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
-};
+class LocalDisplay : public qrvtest::RegisteredHost {};
 
 TEST_F(LocalDisplay, DefinesTheSixSettings) {
   std::vector<std::string> defined, expected;

@@ -18,7 +18,6 @@ const std::vector<std::string> kFlags = {"_assigncalc", "_assignch2", "_assign_n
 
 class SensorConfiguration : public qrvtest::RegisteredHost {
  protected:
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
   // Every flag 0 but the ones given, then the amplifier generation.
   void Flags(const std::map<std::string, std::int32_t>& set, std::int32_t generation) {
     for (const auto& flag : kFlags) Set(flag, set.contains(flag) ? set.at(flag) : 0);

@@ -36,8 +36,6 @@ class Totalizers : public qrvtest::RegisteredHost {
     unsetenv("QRV_SERVICE_CODE");
     RegisteredHost::TearDown();
   }
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
   std::vector<std::int32_t> EntryValues(const std::string& name) {
     std::vector<std::int32_t> values;
     for (const auto& e : Compute(name)->GetTypeDescriptor()->GetEnumValues()) values.push_back(e->GetValue());

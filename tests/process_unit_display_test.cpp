@@ -34,11 +34,7 @@ const std::vector<Selector>& Selectors() {
   return rows;
 }
 
-class UnitDisplay : public qrvtest::RegisteredHost {
- protected:
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
-};
+class UnitDisplay : public qrvtest::RegisteredHost {};
 
 TEST_F(UnitDisplay, DefinesTheEightSelectors) {
   std::vector<std::string> defined, expected;

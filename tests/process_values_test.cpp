@@ -22,11 +22,7 @@ const std::vector<std::string> kSoundVelocities = {"calcspeed", "speed1", "speed
 const std::vector<std::string> kConditional = {"calcvolflow", "volumeflow1", "volumeflow2", "netvolflow",
                                                "totvolflow",  "calcspeed",   "speed1",      "speed2"};
 
-class ProcessValues : public qrvtest::RegisteredHost {
- protected:
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
-};
+class ProcessValues : public qrvtest::RegisteredHost {};
 
 TEST(ProcessValueDefinitions, DescribesTheTenMeasuredValuesInRegistrationOrder) {
   std::vector<std::string> names;

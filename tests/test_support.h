@@ -55,6 +55,10 @@ class RegisteredHost : public ::testing::Test {
   // The host calls of one variable's computation.
   std::vector<host::CallRecord> RecordedVarAttrs(const std::string& name);
 
+  // A current value (Long) as the host holds it, and one variable computed as the host asks for it.
+  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, host::Variant::Long(value)); }
+  host::ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
+
   LoadedDevice device_;
   std::unique_ptr<host::ReferenceHost> host_;
 };

@@ -41,11 +41,9 @@ const Entries kIout2 = Join({{0xF035, "us"}, {0xF036, "ns"}, {0xFA00, " "}, {0x1
 
 class UnitVariables : public qrvtest::RegisteredHost {
  protected:
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
   void SetAll(const std::map<std::string, std::int32_t>& values) {
     for (const auto& [name, value] : values) Set(name, value);
   }
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
   Entries EntriesOf(const std::string& name) {
     host::QuietHost quiet;
     Entries out;

@@ -47,9 +47,7 @@ class UniversalAssignment : public qrvtest::RegisteredHost {
     Set("rel2assign", 1);
   }
 
-  void Set(const std::string& name, std::int32_t value) { Host().SetValue(name, Variant::Long(value)); }
 
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
 
   Values EntryValues(const std::string& name) {
     Values out;

@@ -102,7 +102,6 @@ const protocol::VariableDef& Def(std::string_view name) {
 
 class UniversalCodeTables : public qrvtest::RegisteredHost {
  protected:
-  ComPtr<host::IVariableAttrs> Compute(const std::string& name) { return Host().ComputeVarAttrs(*Model(), name); }
   std::vector<EntryText> Entries(const std::string& name) { return EntriesOf(Host().Variable(name)); }
   std::map<std::int32_t, EntryText> EntryMap(const std::string& name) {
     std::map<std::int32_t, EntryText> out;
