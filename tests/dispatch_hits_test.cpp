@@ -1,8 +1,13 @@
 // Requests for described items reach their procedures through the loaded module.
+#include <set>
+
 #include "frame/dispatch.h"
 #include "frame/vocabulary.h"
+#include "variables/measuring_point/measuring_point.h"
+#include "variables/process/process.h"
 #include "host/recorder.h"
 #include "tests/test_support.h"
+#include "tools/ddhost/simulated_instrument.h"
 
 namespace {
 
@@ -78,6 +83,41 @@ TEST(DispatchCoverage, EveryRegisteredItemIsDescribed) {
   }
   EXPECT_EQ(total, 635u);
   EXPECT_TRUE(frame::ProvidedNameFaults().empty());
+}
+
+// The instrument's own variables: 74 of process values, totalizers, display
+// settings and outputs, and 133 of the measuring points and service, each
+// reached through the variable dispatch and computed on the default
+// simulated instrument without a host error.
+TEST_F(DispatchHits, TheInstrumentsOwnTwoHundredSevenVariablesAreDescribed) {
+  std::set<std::string> names;
+  std::size_t process = 0, measuring_point = 0;
+  for (const auto* group : {&process::ProcessValueVariables(), &process::SensorConfigurationVariables(),
+                            &process::TotalizerVariables(), &process::UnitDisplayVariables(),
+                            &process::LocalDisplayVariables(), &process::CurrentOutputVariables(),
+                            &process::PulseOutputVariables(), &process::RelayVariables()}) {
+    process += group->size();
+    for (const auto& def : *group) names.emplace(def.name);
+  }
+  for (const auto* group : {&measuring_point::PlaceholderVariables(), &measuring_point::WallThicknessVariables(),
+                            &measuring_point::ClampOnPipeVariables(), &measuring_point::ClampOnSensorVariables(),
+                            &measuring_point::ProcessParameterVariables(), &measuring_point::InsertionPipeVariables(),
+                            &measuring_point::InsertionSensorVariables(), &measuring_point::TimeMeasurementVariables(),
+                            &measuring_point::CalibrationVariables(), &measuring_point::ServiceVariables()}) {
+    measuring_point += group->size();
+    for (const auto& def : *group) names.emplace(def.name);
+  }
+  EXPECT_EQ(process, 74u);
+  EXPECT_EQ(measuring_point, 133u);
+  EXPECT_EQ(names.size(), 207u);
+  Host().AttachDataModel(Model());
+  for (const auto& [name, value] : ddhost::SimulatedInstrument())
+    if (Host().Find(name, host::kVariable)) Host().SetValue(name, value);
+  for (const auto& name : names) {
+    EXPECT_TRUE(frame::IsDescribed(host::kVariable, name)) << name;
+    EXPECT_NO_THROW(Host().ComputeVarAttrs(*Model(), name)) << name;
+    EXPECT_NO_THROW(Host().ComputeVarValidity(*Model(), name)) << name;
+  }
 }
 
 }  // namespace
