@@ -123,10 +123,14 @@ constexpr std::int32_t kInvalidSelection = 2;
 constexpr std::int32_t kTooFewDataBytes = 5;
 constexpr std::int32_t kCommandNotImplemented = 64;
 
+// The whole number a value stands for; -1, which names nothing, for one that
+// stands for none (NaN, infinities, values beyond 64 bits, texts).
 std::int64_t Whole(const Variant& v) {
   try {
     if (v.IsWhole()) return v.ToInt64();
-    return static_cast<std::int64_t>(v.ToDouble());
+    const double d = v.ToDouble();
+    if (!(d > -9.2e18 && d < 9.2e18)) return -1;
+    return static_cast<std::int64_t>(d);
   } catch (const AutomationError&) {
     return -1;
   }

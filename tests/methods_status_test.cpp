@@ -1,4 +1,6 @@
 // The status, error-flag and device-command methods.
+#include <limits>
+
 #include "tests/methods_support.h"
 
 namespace {
@@ -108,6 +110,19 @@ TEST_F(StatusMethods, TheInstrumentTakesOnlyResponseCodesOfOneByte) {
   for (int code : {-1, 256}) EXPECT_THROW(instrument_.ScriptResponse(38, code), host::AutomationError) << code;
   instrument_.ScriptResponse(38, 255);
   EXPECT_EQ(Run("__QRV__ResetCCFMethod").exchanges.at(0).response_code, 255);
+}
+
+// A value no whole number stands for (found by the fuzzer: converting it was
+// undefined) names no parameter and no status: the instrument refuses the read.
+TEST_F(StatusMethods, TheInstrumentTakesValuesBeyondAnyWholeNumberAsNone) {
+  const double huge = 2.47459e+24, inf = std::numeric_limits<double>::infinity();
+  for (double value : {huge, -huge, inf, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(value);
+    auto reply = instrument_.Exchange(164, 8, {host::Variant::Double(value)});
+    EXPECT_EQ(reply.response_code, 2);  // invalid selection
+    instrument_.Set("device_status", host::Variant::Double(value));
+    EXPECT_NO_THROW(instrument_.Exchange(38, 0, {}));
+  }
 }
 
 TEST_F(StatusMethods, AnAbortAfterTheResetCommandEndsWithoutReadingTheCode) {
