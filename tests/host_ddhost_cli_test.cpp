@@ -2,9 +2,7 @@
 // and error messages that name what went wrong. Also the README's registry
 // example: regsvr, then ddhost by programmatic identifier.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"
 
@@ -43,17 +42,8 @@ class HostCli : public ::testing::Test {
   Outcome Run(const std::string& tool, const std::string& args, const std::string& context = "") {
     const std::string errFile = store_.Folder() + "/stderr.txt";
     const std::string cmd = context + Quote(tool) + " " + args + " 2>" + Quote(errFile);
-    Outcome o;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) {
-      ADD_FAILURE() << "cannot run " << cmd;
-      return o;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) o.out.append(buf, n);
-    const int status = pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const qrvtest::CommandOutcome run = qrvtest::RunCommand(cmd);
+    Outcome o{run.exit_code, run.out, ""};
     std::ifstream in(errFile);
     std::stringstream s;
     s << in.rdbuf();
@@ -100,18 +90,6 @@ TEST_F(HostCli, ItemsListsEveryRegisteredItem) {
   for (const auto& item : commands) EXPECT_EQ(item.at("kind"), "command");
 }
 
-// Several objects printed one after another.
-std::vector<Json> Objects(const std::string& out) {
-  std::vector<Json> all;
-  std::istringstream in(out);
-  while ((in >> std::ws).peek() != EOF) {
-    Json j;
-    in >> j;
-    all.push_back(j);
-  }
-  return all;
-}
-
 std::set<std::string> Keys(const Json& j) {
   std::set<std::string> keys;
   for (const auto& [key, value] : j.items()) keys.insert(key);
@@ -136,7 +114,7 @@ TEST_F(HostCli, ShowPrintsEveryKindWithItsFixedKeys) {
   for (const auto& c : cases) names += std::string(" ") + c.name;
   auto o = Ddhost("--log show" + names);
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  auto all = Objects(o.out);
+  auto all = qrvtest::JsonValues(o.out);
   ASSERT_EQ(all.size(), std::size(cases));
   for (std::size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

@@ -1,13 +1,12 @@
 // The insertion, time-measurement and calibration families of both channels:
 // what each holds, and every one of their variables described in a dump. (The
 // twin comparison of channel 2 with channel 1 covers every family at once.)
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tests/command_support.h"
 #include "tests/measuring_point_support.h"
 #include "variables/measuring_point/measuring_point.h"
 
@@ -67,19 +66,10 @@ TEST(FamilyCounts, FamiliesHoldTheirVariablesAndBoundsMatchTheirEntries) {
 TEST_F(FamilyTwins, EveryVariableOfTheFamiliesIsDescribedInADump) {
   const std::string command = std::string("'") + QRV_DDHOST_FILE + "' --set transconf=8 --set hartaccesscode=" +
                               std::to_string(kServiceCode) + " dump 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const qrvtest::CommandOutcome run = qrvtest::RunCommand(command);
+  ASSERT_EQ(run.exit_code, 0);
   std::map<std::string, nlohmann::json> dumped;
-  for (std::size_t at = 0, end; at < out.size(); at = end + 1) {
-    end = out.find('\n', at);
-    auto item = nlohmann::json::parse(out.substr(at, end - at));
-    dumped[item.at("name").get<std::string>()] = item;
-  }
+  for (auto& item : qrvtest::JsonValues(run.out)) dumped[item.at("name").get<std::string>()] = item;
   for (const char* one : kChannel1) {
     for (const std::string& name : {std::string(one), FirstOneToTwo(one)}) {
       ASSERT_TRUE(dumped.contains(name)) << name;

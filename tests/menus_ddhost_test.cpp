@@ -3,15 +3,13 @@
 // their paths: two insertion measuring points (`transconf` 8), and a hardware
 // revision whose output 2 the device lacks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 
 namespace {
@@ -23,24 +21,9 @@ class MenusDdhost : public ::testing::Test {
  protected:
   std::vector<Json> Show(const std::string& args) {
     const std::string cmd = std::string("'") + QRV_DDHOST_FILE + "' --log " + args + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) {
-      ADD_FAILURE() << "cannot run " << cmd;
-      return {};
-    }
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    std::vector<Json> all;
-    std::istringstream in(out);
-    while ((in >> std::ws).peek() != EOF) {
-      Json j;
-      in >> j;
-      all.push_back(j);
-    }
-    return all;
+    const qrvtest::CommandOutcome o = qrvtest::RunCommand(cmd);
+    EXPECT_EQ(o.exit_code, 0) << cmd;
+    return qrvtest::JsonValues(o.out);
   }
   static Names Refs(const Json& items) {
     Names out;

@@ -2,38 +2,26 @@
 // the default simulated instrument, the scripting options, and an edit of
 // transconf with its seven pre-edit methods before its entries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "frame/dispatch.h"
 #include "frame/vocabulary.h"
+#include "tests/command_support.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-};
+using qrvtest::CommandOutcome;
 
-Outcome Ddhost(const std::string& args) {
-  Outcome o;
-  const std::string cmd = std::string("'") + QRV_DDHOST_FILE + "' " + args + " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return o;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) o.out.append(buf, n);
-  const int status = pclose(pipe);
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
+// Standard error joins standard output: a failed run's message is then part of what a test prints.
+CommandOutcome Ddhost(const std::string& args) {
+  return qrvtest::RunCommand(std::string("'") + QRV_DDHOST_FILE + "' " + args + " 2>&1");
 }
 
-Json Parsed(const Outcome& o) {
+Json Parsed(const CommandOutcome& o) {
   EXPECT_EQ(o.exit_code, 0) << o.out;
   return Json::parse(o.out, nullptr, false);
 }

@@ -3,14 +3,12 @@
 // variable holds an address, and the relations, a per-unit array and the
 // connection data exactly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 #include "units/matrix_table.h"
 
@@ -23,28 +21,9 @@ class UnitsDdhost : public ::testing::Test {
   // Runs ddhost with a registry store of the test's own; returns its standard output.
   std::string Ddhost(const std::string& args) {
     const std::string cmd = std::string("'") + QRV_DDHOST_FILE + "' " + args + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) {
-      ADD_FAILURE() << "cannot run " << cmd;
-      return out;
-    }
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    return out;
-  }
-  // The JSON objects printed one after another.
-  static std::vector<Json> Objects(const std::string& out) {
-    std::vector<Json> all;
-    std::istringstream in(out);
-    while ((in >> std::ws).peek() != EOF) {
-      Json j;
-      in >> j;
-      all.push_back(j);
-    }
-    return all;
+    const qrvtest::CommandOutcome o = qrvtest::RunCommand(cmd);
+    EXPECT_EQ(o.exit_code, 0) << cmd;
+    return o.out;
   }
 
   qrvtest::TempRegistry store_;
@@ -82,7 +61,7 @@ TEST_F(UnitsDdhost, ReadMemberCarriesTheAddressedParameter) {
 
 TEST_F(UnitsDdhost, ShowPrintsRelationsArrayAndConnectionData) {
   const auto all =
-      Objects(Ddhost("show unitvolflow_unitrelation unitvolflowdisplay_refresh1 variable_array_unit_0 DTMData"));
+      qrvtest::JsonValues(Ddhost("show unitvolflow_unitrelation unitvolflowdisplay_refresh1 variable_array_unit_0 DTMData"));
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0], Json::parse(R"({"name": "unitvolflow_unitrelation", "kind": "unit_relation",
       "unit_variable": "unitvolflow",

@@ -1,15 +1,14 @@
 // The HART common code tables and the variables that copy their entry texts,
 // as the host receives them through the loaded module.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/command_support.h"
 #include "tests/test_support.h"
 #include "variables/protocol/builders.h"
 #include "variables/universal/universal.h"
@@ -923,20 +922,11 @@ TEST_F(UniversalCodeTables, CopyComputedFirstNeedsTheAttachedDataModel) {
 TEST_F(UniversalCodeTables, DdhostShowsCompleteAttributes) {
   const std::string cmd = std::string("'") + QRV_DDHOST_FILE + "' --module '" + qrvtest::ModuleFile() +
                           "' show units_code tag write_protect private_label_distributor";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  ASSERT_EQ(pclose(pipe), 0) << out;
+  const qrvtest::CommandOutcome run = qrvtest::RunCommand(cmd);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
 
   std::map<std::string, nlohmann::json> shown;
-  std::istringstream in(out);
-  while ((in >> std::ws).peek() != EOF) {
-    nlohmann::json j;
-    in >> j;
-    shown[j["name"].get<std::string>()] = j;
-  }
+  for (auto& j : qrvtest::JsonValues(run.out)) shown[j["name"].get<std::string>()] = j;
   ASSERT_EQ(shown.size(), 4u);
 
   // What ddhost prints is what this host computes with the data model attached.

@@ -1,0 +1,46 @@
+// Running the command-line tools as a user does, through the shell, and
+// reading the JSON values they print one after another.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qrvtest {
+
+struct CommandOutcome {
+  int exit_code = -1;  // -1 when the command did not exit normally
+  std::string out;     // standard output
+};
+
+inline CommandOutcome RunCommand(const std::string& command) {
+  CommandOutcome o;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "cannot run " << command;
+    return o;
+  }
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) o.out.append(buf, n);
+  const int status = pclose(pipe);
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+inline std::vector<nlohmann::json> JsonValues(const std::string& out) {
+  std::vector<nlohmann::json> all;
+  std::istringstream in(out);
+  while ((in >> std::ws).peek() != EOF) {
+    nlohmann::json j;
+    in >> j;
+    all.push_back(std::move(j));
+  }
+  return all;
+}
+
+}  // namespace qrvtest
