@@ -210,21 +210,12 @@ TEST_F(MeasuringPointTemplate, EachVariableSetsItsBlocksInOrderOnTheDescriptorIt
       {"direction1", "LCDT", false},
       {"sensorposcheck1", "LCDT", false},
   };
-  auto blocks = [](const std::vector<host::CallRecord>& calls) {
-    std::string order;
-    for (const auto& c : calls) {
-      char b = qrvtest::BlockOf(c);
-      if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
-      if (b && (order.empty() || order.back() != b)) order += b;
-    }
-    return order;
-  };
   SetServiceCode(true);
   for (std::int32_t t : {0, 4, 7}) {
     Set({{"transconf", t}});
     for (const Row& row : rows) {
       const auto calls = RecordedVarAttrs(row.name);
-      EXPECT_EQ(blocks(calls), row.blocks) << row.name << ", transconf " << t;
+      EXPECT_EQ(qrvtest::BlockOrder(calls, true), row.blocks) << row.name << ", transconf " << t;
       std::size_t attached = 0;
       for (const auto& c : calls) attached += c.iface == "IVariableAttrs" && c.member == "SetTypeDescriptor";
       EXPECT_EQ(attached, row.fresh_descriptor ? 1u : 0u) << row.name << ", transconf " << t;

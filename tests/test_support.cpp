@@ -96,10 +96,13 @@ char BlockOf(const host::CallRecord& c) {
   return 0;
 }
 
-std::string BlockOrder(const std::vector<host::CallRecord>& calls) {
+std::string BlockOrder(const std::vector<host::CallRecord>& calls, bool actions) {
   std::string order;
-  for (const auto& c : calls)
-    if (char b = BlockOf(c); b && (order.empty() || order.back() != b)) order += b;
+  for (const auto& c : calls) {
+    char b = BlockOf(c);
+    if (actions && c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
+    if (b && (order.empty() || order.back() != b)) order += b;
+  }
   return order;
 }
 

@@ -73,7 +73,8 @@ std::size_t Reads(const host::CallRecorder& rec, const std::string& variable);
 // The block a recorded call belongs to (H help, L label, D handling, C class,
 // U constant unit, T type), or 0 for a call of no block.
 char BlockOf(const host::CallRecord& c);
-// The blocks of the calls in their order, each run of one block once.
-std::string BlockOrder(const std::vector<host::CallRecord>& calls);
+// The blocks of the calls in their order, each run of one block once; with
+// `actions`, the setting of an action list counts as a block of its own, A.
+std::string BlockOrder(const std::vector<host::CallRecord>& calls, bool actions = false);
 
 }  // namespace qrvtest

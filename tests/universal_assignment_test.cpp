@@ -341,15 +341,7 @@ TEST_F(UniversalAssignment, BlockOrderOfEachVariable) {
       {"primary_variable_code", "HLCTD"}, {"secondary_variable_code", "HLCTDA"}, {"tertiary_variable_code", "HLCTD"},
       {"fourth_variable_code", "HLCTD"},  {"burst_command_number", "HLCTD"},     {"transfer_function", "DLCHT"},
   };
-  for (const auto& [name, order] : cases) {
-    std::string blocks;
-    for (const auto& c : RecordedVarAttrs(name)) {
-      char b = qrvtest::BlockOf(c);
-      if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
-      if (b && (blocks.empty() || blocks.back() != b)) blocks += b;
-    }
-    EXPECT_EQ(blocks, order) << name;
-  }
+  for (const auto& [name, order] : cases) EXPECT_EQ(qrvtest::BlockOrder(RecordedVarAttrs(name), true), order) << name;
 }
 
 // The operands are read in the order they stand: the entry blocks first, then

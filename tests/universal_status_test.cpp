@@ -341,17 +341,6 @@ TEST_F(UniversalStatus, EveryBitOfEachVariable) {
   }
 }
 
-// Block order of each procedure; A marks the post-read action list.
-std::string BlocksWithActions(const std::vector<host::CallRecord>& calls) {
-  std::string order;
-  for (const auto& c : calls) {
-    char b = qrvtest::BlockOf(c);
-    if (c.iface == "IVariableAttrs" && c.member.ends_with("Actions")) b = 'A';
-    if (b && (order.empty() || order.back() != b)) order += b;
-  }
-  return order;
-}
-
 TEST_F(UniversalStatus, BlockOrderOfEachVariable) {
   std::vector<std::pair<std::string, std::string>> cases = {
       {"response_code", "HCT"}, {"comm_status", "HCT"},   {"device_status", "LHDCTA"},
@@ -360,7 +349,7 @@ TEST_F(UniversalStatus, BlockOrderOfEachVariable) {
   for (const auto& name : kTransmitterStatus) cases.push_back({name, "HLDCT"});
   Host().SetValue("__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0));
   Host().SetValue("header_state", Variant::Long(1));
-  for (const auto& [name, order] : cases) EXPECT_EQ(BlocksWithActions(RecordedVarAttrs(name)), order) << name;
+  for (const auto& [name, order] : cases) EXPECT_EQ(qrvtest::BlockOrder(RecordedVarAttrs(name), true), order) << name;
 }
 
 // Every bit entry of the twelve bit-enumerated status bytes, in the order added: its
