@@ -5,6 +5,7 @@
 #include <array>
 
 #include "groups/groups.h"
+#include "variables/universal/universal.h"
 
 namespace groups {
 
@@ -66,15 +67,6 @@ constexpr Text kAnalogHelp =
     "Betriebsbedingungen.|kt|.b.AO (.e.anarogusyuturyokuti) - no-maru opere-thinngu mo-dodeno dezitarutide "
     "hyouzisimasu.";
 constexpr Text kPercentDescription = "% rnge|fr|% éch|de|% Meßspanne|kt|% rennzi";
-constexpr Text kPercentHelp =
-    "Percent of Range- Variable that tracks the Digital Value representation with respect to the range defined by "
-    "the Lower Range Value and Upper Range Value, for normal operating modes. The units of this variable are always "
-    "in percent.|fr|Pourcentage d'échelle- Variable qui, dans les modes de fonctionnement normaux, suit la "
-    "représentation numérique sur l'étendue de mesure définie par les valeurs haute et basse de l'échelle. Cette "
-    "variable est toujours exprimée en pourcentage.|de|Prozent Meßspanne- Variable, die den dig. Wert darstellt mit "
-    "Bezug zur Meßspanne, die durch Meßanfang und Meßende bestimmt ist. Für normale Betriebsbedinungen. Die Einheit "
-    "ist immer Prozent.|kt|%rennzi - no-maru opere-thinngu mo-dodeno .b.Lower/Upper .e.rennzitiniyoru dezitaruti "
-    "hyouzidesu. tanniha tuneni pa-senntodesu.";
 
 // The one shape of a stream: labelled with its own name, the four members in this order.
 CollectionDef Stream(const StreamRow& row) {
@@ -84,7 +76,7 @@ CollectionDef Stream(const StreamRow& row) {
               {"DIGITAL_UNITS", row.unit, kUnitDescription, kUnitHelp},
               {"DIGITAL_VALUE", row.value, "", kValueHelp},
               {"ANALOG_VALUE", kAnalogValue, kAnalogDescription, kAnalogHelp},
-              {"PERCENT_RANGE", kPercentRange, kPercentDescription, kPercentHelp},
+              {"PERCENT_RANGE", kPercentRange, kPercentDescription, universal::kPercentOfRangeHelp},
           }};
 }
 

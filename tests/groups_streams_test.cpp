@@ -109,6 +109,16 @@ TEST_F(Streams, ARepeatedRequestReplacesTheMembersAndReadsNothing) {
   EXPECT_EQ(rec.Count("ICollectionAttrs", "SetMembers"), 2u);
 }
 
+// The percent member's help is the help of the variable it designates, word for word.
+TEST_F(Streams, ThePercentMemberCarriesThePercentOfRangeHelp) {
+  Host().ComputeVarAttrs(*Model(), "flow_percent_range");
+  const std::string help = Host().Variable("flow_percent_range")->GetHelp().value_or("(none)");
+  EXPECT_NE(help.find("|de|Prozent Me\xC3\x9Fspanne- Variable, die den dig. Wert darstellt"), std::string::npos);
+  for (const auto& m : Members("calcvolflow_stream")) {
+    if (m.name == "PERCENT_RANGE") EXPECT_EQ(m.help, help);
+  }
+}
+
 // A member no stream defines finds nothing; the four every stream defines are found.
 TEST_F(Streams, OnlyTheFourMemberNamesResolve) {
   auto find = [&](const char* member) {

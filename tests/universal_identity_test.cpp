@@ -427,6 +427,10 @@ TEST_F(UniversalIdentity, TagHelpJoinsItsPiecesInEveryLanguage) {
   EXPECT_NE(sections[0].find("on a Control System. This variable is also used as a type of data link layer"),
             std::string::npos);
   for (const auto& s : sections) EXPECT_EQ(s.find("  "), std::string::npos) << s;
+  EXPECT_EQ(sections[2].rfind("Instrumentenkennz.- Text in Verbindung mit der Installation", 0), 0u);
+  // The second measuring point's tag number carries the same help word for word.
+  Host().ComputeVarAttrs(*Model(), "bustag2number");
+  EXPECT_EQ(Host().Variable("bustag2number")->GetHelp().value_or("(none)"), help);
 }
 
 TEST_F(UniversalIdentity, PreambleCountsShareTheirJapaneseHelp) {

@@ -5,6 +5,7 @@
 // with what the user entered in `hartaccesscode` (rules.h).
 #include "variables/measuring_point/measuring_point.h"
 #include "variables/process/rules.h"
+#include "variables/universal/universal.h"
 
 namespace measuring_point {
 
@@ -29,24 +30,6 @@ bool CustomerOrServiceCodeEntered(const Reader& r) { return AnyOf({CustomerCodeE
 EnumNode WhileFlagSet(Text flag, std::int32_t value, Text description) {
   return If([flag](const Reader& r) { return r.Set(flag); }, {Entry(value, description)});
 }
-
-// The tag help the universal `tag` carries, in its four languages.
-constexpr Text kTagHelp =
-    "Tag- Text that is associated with the Field Device installation. This text can be used by the user in any way. "
-    "A recommended use is as a unique label to a plant that correlates to a Field Device label: a plant drawing, or "
-    "on a Control System. This"
-    " variable is also used as a type of data link layer address handle."
-    "|fr|Référence- Texte associé à l'instrument. L'utilisateur peut se servir de ce texte comme il l'entend. Il est "
-    "recommandé de l'utiliser pour faire référence à un plan d'installation ou à un système de régulation. Cette"
-    " variable est également utilisée comme pointeur de type d'adresse au niveau de la couche liaison de données."
-    "|de|Instrumentenkennz.- Text in Verbindung mit der Installation des Feldgerätes. Die Verwendung ist frei. Eine "
-    "empfohlene Verwendung ist die für die eindeutige Kennzeichnung als Instrumentkennzeichen für das Feldgerät: in "
-    "Zeichnungen oder im Prozeßleitsystem Diese"
-    " Variable wird auch verwendet als Adresse zur Datenverknüpfung."
-    "|kt|tagu - fwi-rudodebaisuno seltutini riyousareru tekisutonokotodesu. konotekisutoha yu-za-no ziyuuni "
-    "tukaukotogadekimasu. tuuzyouha fwi-rudodebaisuni kannrennsita puranntode yuiitunoraberuwo siyousimasu: purannto "
-    "dumennmataha konntoro-rusisutemuni siyousareteiruraberu. mata"
-    " konohyouziha de-tarinnkureiya-no adoresukannrinimo siyousiteimasu.";
 
 }  // namespace
 
@@ -141,7 +124,7 @@ const std::vector<VariableDef>& ServiceVariables() {
           .order = "LHCDT",
           .validity = {.when = ConfigIn(kTwoPoints)},
           .label = "Tag number CH2|049Messstellenbez. K2",
-          .help = kTagHelp,
+          .help = universal::kTagHelp,
           .handling = ReadWriteUnless(WriteProtected),
           .classes = {DEVICE},
           .type = {.code = PACKED_ASCII, .size = 8},

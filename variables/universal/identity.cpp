@@ -57,22 +57,7 @@ const std::vector<VariableDef>& IdentityVariables() {
           .name = "tag",
           .order = "HLCT",
           .label = "Tag number|049Messtellenbzng.",
-          .help = "Tag- Text that is associated with the Field Device installation. This text can be used by the user "
-                  "in any way. A recommended use is as a unique label to a plant that correlates to a Field Device "
-                  "label: a plant drawing, or on a Control System. This"
-                  " variable is also used as a type of data link layer address handle."
-                  "|fr|Repère- Texte associé à l'installation de l'instrument. L'utilisateur peut s'en servir à sa "
-                  "guise. Il est recommandé d'en faire un repère unique dans l'installation, correspondant au repère "
-                  "de l'instrument sur un plan d'usine ou dans un système de contrôle-commande. Cette"
-                  " variable sert aussi de sorte d'adresse de la couche liaison de données."
-                  "|de|Messstellenbezeichnung- Text, der der Installation des Feldgerätes zugeordnet ist. Der "
-                  "Anwender kann ihn beliebig nutzen. Empfohlen wird eine eindeutige Kennzeichnung in der Anlage, "
-                  "die einer Feldgerätebezeichnung entspricht: in einer Anlagenzeichnung oder einem Leitsystem. Diese"
-                  " Variable dient auch als eine Art Adresse der Datensicherungsschicht."
-                  "|kt|tagu - fwi-rudodebaisuno setti basyoni kannrennsuru tekisutodesu. yu-za-ga ziyuuni "
-                  "tukaemasu. puranntono zumennya konntoro-ru sisutemuno fwi-rudodebaisu raberuto taiousuru "
-                  "yuiitunoraberutosite tukaukotowo osusumesimasu. kono"
-                  " hennsuuha de-ta rinnku reiyano adoresutositemo tukawaremasu.",
+          .help = kTagHelp,
           .classes = {8},
           .type = {.code = PACKED_ASCII, .size = 8},
       },
@@ -257,18 +242,7 @@ const std::vector<VariableDef>& IdentityVariables() {
           .name = "flow_percent_range",
           .order = "CLHUT",
           .label = "PV % rnge" "|fr|% échelle VP" "|de|PV % Meßspanne" "|kt|.b.PV %.e.rennzi",
-          .help = "Percent of Range- Variable that tracks the Digital Value representation with respect to the "
-                  "range defined by the Lower Range Value and Upper Range Value, for normal operating modes. The "
-                  "units of this variable are always in percent."
-                  "|fr|Pourcentage d'échelle- Variable qui suit la valeur numérique par rapport à l'échelle définie "
-                  "par le début et la fin d'échelle, dans les modes de fonctionnement normaux. Cette variable est "
-                  "toujours exprimée en pourcent."
-                  "|de|Prozent der Meßspanne- Variable, die den Digitalwert bezogen auf die durch Messanfang und "
-                  "Messende festgelegte Meßspanne im normalen Betrieb abbildet. Die Einheit dieser Variablen ist "
-                  "immer Prozent."
-                  "|kt|.b.% .e.rennzi - tuuzyouno unntenn mo-dode, kagennti to zyougennti de sadamerareta "
-                  "rennzini taisuru dezitaruti wo simesu hennsuudesu. kono hennsuuno tanniha tuneni "
-                  "pa-senntodesu.",
+          .help = kPercentOfRangeHelp,
           .classes = {9, 2},
           .unit = "%" "|kt|%",
           .type = {.code = FLOAT, .display_format = ".2f", .edit_format = ".2f"},
