@@ -11,6 +11,7 @@
 
 #include "frame/identity.h"
 #include "host/reference_host.h"
+#include "tests/command_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -54,6 +55,19 @@ ComPtr<I> Create(host::IClassFactory& factory) {
   void* out = nullptr;
   EXPECT_EQ(factory.CreateInstance(nullptr, I::IID, &out), host::S_OK);
   return ComPtr<I>::Attach(static_cast<I*>(out));
+}
+
+// Loading the library runs none of the module's own code: no file-scope
+// object of the module needs a constructor run at load time (the compiler
+// gathers such constructors in one initialiser per file).
+TEST(FrameServer, LoadingTheModuleRunsNoCodeOfItsOwn) {
+  const auto o = qrvtest::RunCommand(std::string("nm --defined-only ") + QRV_MODULE_FILE + " 2>&1");
+  ASSERT_EQ(o.exit_code, 0) << o.out;
+  ASSERT_NE(o.out.find("DllGetClassObject"), std::string::npos) << o.out.substr(0, 500);
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.find("_GLOBAL__sub_I_") == std::string::npos && line.find("_GLOBAL__I_") == std::string::npos)
+        << line;
 }
 
 TEST(FrameServer, ObjectsAndLocksKeepTheModuleLoaded) {

@@ -52,7 +52,7 @@ bool IsChannelName(std::string_view name) {
          std::find(kChannel1Flags.begin(), kChannel1Flags.end(), name) != kChannel1Flags.end();
 }
 
-const protocol::ReadTranslation kChannel2Reads{
+constexpr protocol::ReadTranslation kChannel2Reads{
     .name = [](std::string_view variable) {
       return IsChannelName(variable) ? Channel2Name(variable) : std::string(variable);
     },

@@ -20,9 +20,9 @@ bool OnePointInsertionWithServiceCode(const Reader& r) { return AllOf({r.Eq("tra
 // as it stands, any value but 0 withholding WRITE.
 bool RoughnessWriteBlocked(const Reader& r) { return AnyOf({ServiceCodeNotEntered(r), r.Holds("write_protect")}); }
 
-const HandlingDef kWritableUnlessProtected = ReadWriteUnless(WriteProtected);
+HandlingDef WritableUnlessProtected() { return ReadWriteUnless(WriteProtected); }
 
-const TypeDef kLength{.code = FLOAT, .display_choice = LengthFormat, .edit_choice = LengthFormat};
+TypeDef Length() { return TypeDef{.code = FLOAT, .display_choice = LengthFormat, .edit_choice = LengthFormat}; }
 
 }  // namespace
 
@@ -34,27 +34,27 @@ const std::vector<VariableDef>& InsertionPipeVariables() {
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Pipe diameter|049Rohrdurchmesser",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kLength,
+              .type = Length(),
           },
           {
               .name = "wetcirc1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Circumference|049Rohrumfang",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kLength,
+              .type = Length(),
           },
           {
               .name = "wetthick1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Wall thickness|049Wandstaerke",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kLength,
+              .type = Length(),
           },
           {
               .name = "wetrough1",
@@ -63,14 +63,14 @@ const std::vector<VariableDef>& InsertionPipeVariables() {
               .label = "Pipe roughness|049Wandrauigkeit",
               .handling = ReadWriteUnless(RoughnessWriteBlocked),
               .classes = {DEVICE},
-              .type = kLength,
+              .type = Length(),
           },
           {
               .name = "wetangle1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Sensor angle|049Sensorwinkel",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {ClassIf(DEVICE, ConfigIn(kInsertion1))},
               .type = {.code = FLOAT, .display_format = ".1f", .edit_format = ".1f"},
           },
@@ -79,7 +79,7 @@ const std::vector<VariableDef>& InsertionPipeVariables() {
               .order = "LCDT",
               .validity = {.when = OnePointInsertionWithServiceCode},
               .label = "Displacement|049Versetzung",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
               .type = {.code = FLOAT, .display_format = ".3f", .edit_format = ".3f", .min = I16(0), .max = I16(1)},
           },
@@ -88,16 +88,16 @@ const std::vector<VariableDef>& InsertionPipeVariables() {
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Displacement|049Spurenversetzung",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {ClassIf(DEVICE, ConfigIn(kInsertion1))},
-              .type = kLength,
+              .type = Length(),
           },
           {
               .name = "wetvisc1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Viscosity|049Viskositaet",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
               .type = {.code = FLOAT, .display_format = ".3f", .edit_format = ".3f"},
           },

@@ -15,12 +15,12 @@ namespace {
 
 bool OnePointInsertion(const Reader& r) { return r.Eq("transconf", 7); }
 
-const HandlingDef kWritableUnlessProtected = ReadWriteUnless(WriteProtected);
+HandlingDef WritableUnlessProtected() { return ReadWriteUnless(WriteProtected); }
 
 // A distance the instrument reports is only displayed in the length unit; a
 // deviation the user enters is displayed and edited in it.
-const TypeDef kReportedLength{.code = FLOAT, .display_choice = LengthFormat};
-const TypeDef kEnteredLength{.code = FLOAT, .display_choice = LengthFormat, .edit_choice = LengthFormat};
+TypeDef ReportedLength() { return TypeDef{.code = FLOAT, .display_choice = LengthFormat}; }
+TypeDef EnteredLength() { return TypeDef{.code = FLOAT, .display_choice = LengthFormat, .edit_choice = LengthFormat}; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ const std::vector<VariableDef>& InsertionSensorVariables() {
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Sensor type|049Sensortyp",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
               .type = {.code = ENUMERATED, .size = 1, .bound = 22,
                        .entries = {Entry(1, "RD-A1"), If(ServiceCodeEntered, {Entry(7, "RD-X1")}), Entry(15, "RD-X3")}},
@@ -42,7 +42,7 @@ const std::vector<VariableDef>& InsertionSensorVariables() {
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Cable length|049Kabellaenge",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
               .type = {.code = FLOAT, .display_format = ".1f", .edit_format = ".1f"},
           },
@@ -62,16 +62,16 @@ const std::vector<VariableDef>& InsertionSensorVariables() {
               .label = "Sensor distance|049Sensorabstand",
               .handling = READ,
               .classes = {DEVICE},
-              .type = kReportedLength,
+              .type = ReportedLength(),
           },
           {
               .name = "wetsensordevdist1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Dev. sensor dist.|049Diff. Sensorabstand",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kEnteredLength,
+              .type = EnteredLength(),
           },
           {
               .name = "wetsensorarclength1",
@@ -80,16 +80,16 @@ const std::vector<VariableDef>& InsertionSensorVariables() {
               .label = "Arc length|049Bogenlaenge",
               .handling = READ,
               .classes = {DEVICE},
-              .type = kReportedLength,
+              .type = ReportedLength(),
           },
           {
               .name = "wetsensordevarclength1",
               .order = "LCDT",
               .validity = {.when = OnePointInsertion},
               .label = "Dev. Arc length|049Diff. Bogenlaenge",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kEnteredLength,
+              .type = EnteredLength(),
           },
           {
               .name = "wetdist1",
@@ -98,16 +98,16 @@ const std::vector<VariableDef>& InsertionSensorVariables() {
               .label = "Path length|049Spurlaenge",
               .handling = READ,
               .classes = {DEVICE},
-              .type = kReportedLength,
+              .type = ReportedLength(),
           },
           {
               .name = "wetdevdist1",
               .order = "LCDT",
               .validity = {.when = ConfigIn(kInsertion1)},
               .label = "Dev. Path length|049Diff. Spurlaenge",
-              .handling = kWritableUnlessProtected,
+              .handling = WritableUnlessProtected(),
               .classes = {DEVICE},
-              .type = kEnteredLength,
+              .type = EnteredLength(),
           },
       },
       {

@@ -158,11 +158,11 @@ std::string Output2Name(std::string_view output1_name) {
 }
 
 // Output 2's procedures read output 2's own variables where output 1's read output 1's.
-const ReadTranslation kOutput2Reads{
+constexpr ReadTranslation kOutput2Reads{
     .name = [](std::string_view variable) {
       return variable.starts_with("iout") ? Output2Name(variable) : std::string(variable);
     },
-    .constant = {},
+    .constant = nullptr,
 };
 
 // Output 2 is fitted only in hardware revision 3, and its scale values follow

@@ -12,9 +12,9 @@ namespace {
 
 // Flows are shown with the flow format the local display uses; edited never,
 // so the edit format stays "%G".
-const TypeDef kFlow{.code = FLOAT, .display_choice = FlowFormat};
+TypeDef Flow() { return TypeDef{.code = FLOAT, .display_choice = FlowFormat}; }
 // Sound velocities are whole metres per second.
-const TypeDef kSoundVelocity{.code = FLOAT, .display_format = ".0f"};
+TypeDef SoundVelocity() { return TypeDef{.code = FLOAT, .display_format = ".0f"}; }
 
 // A measured value: label first, then class, handling and type; valid while
 // the configuration provides it.
@@ -58,16 +58,16 @@ const std::vector<VariableDef>& ProcessValueVariables() {
           .label_choice = GenericFlowLabel,
           .handling = READ,
           .classes = {DYNAMIC, INPUT},
-          .type = kFlow,
+          .type = Flow(),
       },
-      Measured("calcvolflow", "Calc. volume flow|049Berech. Vol. Fluss", kOnePoint, kFlow),
-      Measured("volumeflow1", "Volume flow CH1|049Volumenfluss K1", kActive1, kFlow),
-      Measured("volumeflow2", "Volume flow CH2|049Volumenfluss K2", kActive2, kFlow),
-      Measured("netvolflow", "Net Flow|049Netto-Durchfluss", kTwoPoints, kFlow),
-      Measured("totvolflow", "Total Flow|049Durchfluss-Summe", kTwoPoints, kFlow),
-      Measured("calcspeed", "Ave. sound veloc.|049Mittlere Schallg.", kOnePoint, kSoundVelocity),
-      Measured("speed1", "Sound veloc. CH1|049Schallgeschw. K1", kActive1, kSoundVelocity),
-      Measured("speed2", "Sound veloc. CH2|049Schallgeschw. K2", kActive2, kSoundVelocity),
+      Measured("calcvolflow", "Calc. volume flow|049Berech. Vol. Fluss", kOnePoint, Flow()),
+      Measured("volumeflow1", "Volume flow CH1|049Volumenfluss K1", kActive1, Flow()),
+      Measured("volumeflow2", "Volume flow CH2|049Volumenfluss K2", kActive2, Flow()),
+      Measured("netvolflow", "Net Flow|049Netto-Durchfluss", kTwoPoints, Flow()),
+      Measured("totvolflow", "Total Flow|049Durchfluss-Summe", kTwoPoints, Flow()),
+      Measured("calcspeed", "Ave. sound veloc.|049Mittlere Schallg.", kOnePoint, SoundVelocity()),
+      Measured("speed1", "Sound veloc. CH1|049Schallgeschw. K1", kActive1, SoundVelocity()),
+      Measured("speed2", "Sound veloc. CH2|049Schallgeschw. K2", kActive2, SoundVelocity()),
   };
   return defs;
 }

@@ -118,11 +118,11 @@ void Retext(std::vector<EnumNode>& nodes) {
   }
 }
 
-const ReadTranslation kRelay2Reads{
+constexpr ReadTranslation kRelay2Reads{
     .name = [](std::string_view variable) {
       return variable == "rel1assign" ? std::string("rel2assign") : std::string(variable);
     },
-    .constant = {},
+    .constant = nullptr,
 };
 
 VariableDef Relay2(const VariableDef& relay1) {

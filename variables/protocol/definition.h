@@ -23,9 +23,11 @@ using Text = std::string_view;
 // How one group of procedures reads: a renaming of the variables it reads and a
 // mapping of the integer constants it compares a variable with. A measuring
 // channel's procedures are its twin's, read through such a translation.
+// Plain function pointers, so that a translation is a constant the module
+// holds without running any code when it is loaded.
 struct ReadTranslation {
-  std::function<std::string(std::string_view variable)> name;
-  std::function<std::int64_t(std::string_view variable, std::int64_t constant)> constant;
+  std::string (*name)(std::string_view variable) = nullptr;
+  std::int64_t (*constant)(std::string_view variable, std::int64_t constant) = nullptr;
 };
 
 // Reads current values through the kernel: a new reference of kind variable,
