@@ -30,17 +30,17 @@ class UnitsDdhost : public ::testing::Test {
 };
 
 TEST_F(UnitsDdhost, ReadMemberCarriesTheAddressedParameter) {
-  // An index never set reads as Empty, which the host compares as 0: the one
-  // group with an element at 0x0000 (unitvolflow) then carries calcvolflow.
+  // The simulated instrument starts every index variable at its group's first
+  // address; an address outside the group finds nothing and writes its line.
   struct Case {
     std::string set;
     std::string unitvol, unitvolflow;  // what transactions 17 and 18 carry
     std::size_t lines;
   };
   const Case cases[] = {
-      {"--set variable_array_index_unitvolflow=0x0001", "", "volumeflow1", 17},
-      {"", "", "calcvolflow", 17},
-      {"--set variable_array_index_unitvol=0x0100", "tot1", "calcvolflow", 16},
+      {"", "tot1", "calcvolflow", 0},
+      {"--set variable_array_index_unitvolflow=0x0001", "tot1", "volumeflow1", 0},
+      {"--set variable_array_index_unitvol=0x0000", "", "calcvolflow", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -52,9 +52,7 @@ TEST_F(UnitsDdhost, ReadMemberCarriesTheAddressedParameter) {
     EXPECT_EQ(reply.at(4).at("ref"), c.unitvolflow);
     EXPECT_EQ(reply.at(4).at("ref_kind"), 0);
     EXPECT_EQ(j.at("transactions").at(16).at("reply").at(4).at("ref"), c.unitvol);
-    // The other groups' index variables hold no address of theirs: their
-    // items carry an empty reference, each with its line.
-    EXPECT_EQ(j.at("transactions").at(0).at("reply").at(4).at("ref"), "");
+    EXPECT_EQ(j.at("transactions").at(0).at("reply").at(4).at("ref"), "foutpulsevalue");
     EXPECT_EQ(j.at("log").size(), c.lines);
   }
 }

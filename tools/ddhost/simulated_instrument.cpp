@@ -23,6 +23,29 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"device_status", Variant::Long(0)},
       {"comm_status", Variant::Long(0)},
       {"response_code", Variant::Long(0)},
+      // What the universal and common-practice commands carry besides: Bell 202
+      // current signalling, five preambles each way, no burst mode, the
+      // primary variable (channel 1's flow in m3/h, code 19) on a linear
+      // 0 to 100 range, no transmitter-specific status bit set.
+      {"request_preambles", Variant::Long(5)},
+      {"response_preambles", Variant::Long(5)},
+      {"physical_signaling_code", Variant::Long(0)},
+      {"device_flags", Variant::Long(0)},
+      {"date", Variant::Date(45810.0)},  // 2 June 2025
+      {"final_assembly_number", Variant::Long(1001)},
+      {"private_label_distributor", Variant::Long(201)},
+      {"burst_command_number", Variant::Long(1)},
+      {"burst_mode_select", Variant::Long(0)},
+      {"transfer_function", Variant::Long(0)},
+      {"units_code", Variant::Long(19)},
+      {"UPPERRANGEVALDUMMY", Variant::Double(100.0)},
+      {"LOWERRANGEVALDUMMY", Variant::Double(0.0)},
+      {"flow_percent_range", Variant::Double(12.5)},
+      {"xmtr_specific_status_0", Variant::Long(0)}, {"xmtr_specific_status_1", Variant::Long(0)},
+      {"xmtr_specific_status_2", Variant::Long(0)}, {"xmtr_specific_status_3", Variant::Long(0)},
+      {"xmtr_specific_status_4", Variant::Long(0)}, {"xmtr_specific_status_5", Variant::Long(0)},
+      {"xmtr_specific_status_6", Variant::Long(0)}, {"xmtr_specific_status_7", Variant::Long(0)},
+      {"xmtr_specific_status_8", Variant::Long(0)}, {"xmtr_specific_status_9", Variant::Long(0)},
       // Current output 1 carries the flow of channel 1, the pulse output the
       // volume of channel 2; the display lines show both flows.
       {"primary_variable_code", Variant::Long(3)},
@@ -78,10 +101,13 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"pipoadjust1", Variant::Long(0)},          {"pipoadjust2", Variant::Long(0)},
       {"__QRV__LASTCOMMUNICATIONSTATUS", Variant::Long(0)},
 
-      // Option flags: as computed before an edit and read back; none set.
+      // Option flags: as the configuration-option methods compute them from
+      // these values. Outputs, totalizers and relays are assigned to both
+      // channels (current output 1 and totalizer 1 to channel 1, the pulse
+      // output and totalizer 2 to channel 2); no other flag is set.
       {"_assigncalc", Variant::Long(0)},
-      {"_assignch1", Variant::Long(0)},
-      {"_assignch2", Variant::Long(0)},
+      {"_assignch1", Variant::Long(1)},
+      {"_assignch2", Variant::Long(1)},
       {"_assign_net_or_totvolflow", Variant::Long(0)},
       {"_foutmode", Variant::Long(0)},
       {"_relassignfail12", Variant::Long(0)},
@@ -169,8 +195,44 @@ const std::vector<std::pair<std::string, Variant>>& SimulatedInstrument() {
       {"relempty", Variant::Long(0)},
       // Units: the unit code words of volume flow and volume, and the
       // framework's refresh settings.
-      {"unitvolflow", Variant::Long(0x1300)},
-      {"unitvol", Variant::Long(0x2B00)},
+      {"unitvolflow", Variant::Long(0x1300)},  // m3/h
+      {"unitvol", Variant::Long(0x2B00)},      // m3
+      {"unitlength", Variant::Long(0x3100)},   // mm
+      {"unitcablelength", Variant::Long(0x2D00)},  // m
+      {"unitspeed", Variant::Long(0x1500)},    // m/s
+      {"unittemp", Variant::Long(0x2000)},     // degrees Celsius
+      {"unitvisc", Variant::Long(0xF085)},     // mm2/s
+      {"unitseconds", Variant::Long(0x3300)},
+      {"unitmicroseconds", Variant::Long(0xF035)},
+      {"unitnanoseconds", Variant::Long(0xF036)},
+      {"unit_0", Variant::Long(0xFA00)},       // no unit
+      {"iout1scaleunits", Variant::Long(0x1300)},
+      {"foutpulsevalueunits", Variant::Long(0xF052)},  // m3 per pulse
+      {"frequnit", Variant::Long(0x2600)},     // Hz
+      {"foutscaleunits", Variant::Long(0x1300)},
+      {"iout2scaleunits", Variant::Long(0x1300)},
+      {"rel1units", Variant::Long(0x1300)},    // the relay switches on a volume flow
+      {"rel2units", Variant::Long(0xFA00)},    // relay 2 is off: no unit
+      // The index variables of commands 164 and 165: each at its group's first
+      // matrix address (page * 256 + position).
+      {"variable_array_index_unit_0", Variant::Long(0x0101)},
+      {"variable_array_index_unitcablelength", Variant::Long(0x0A02)},
+      {"variable_array_index_unitlength", Variant::Long(0x0803)},
+      {"variable_array_index_unitmicroseconds", Variant::Long(0x0E01)},
+      {"variable_array_index_unitnanoseconds", Variant::Long(0x0E00)},
+      {"variable_array_index_unitseconds", Variant::Long(0x0406)},
+      {"variable_array_index_unitspeed", Variant::Long(0x0005)},
+      {"variable_array_index_unittemp", Variant::Long(0x0907)},
+      {"variable_array_index_unitvisc", Variant::Long(0x0909)},
+      {"variable_array_index_unitvol", Variant::Long(0x0100)},
+      {"variable_array_index_unitvolflow", Variant::Long(0x0000)},
+      {"variable_array_index_foutpulsevalueunits", Variant::Long(0x0502)},
+      {"variable_array_index_foutscaleunits", Variant::Long(0x0505)},
+      {"variable_array_index_frequnit", Variant::Long(0x0504)},
+      {"variable_array_index_iout1scaleunits", Variant::Long(0x0401)},
+      {"variable_array_index_iout2scaleunits", Variant::Long(0x1C01)},
+      {"variable_array_index_rel1units", Variant::Long(0x0601)},
+      {"variable_array_index_rel2units", Variant::Long(0x0604)},
       {"__QRV__RefreshOnConnect", Variant::Long(1)},
       {"__QRV__DynAvailTime", Variant::Long(10)},
       {"__QRV__StaticAvailTime", Variant::Long(300)},
