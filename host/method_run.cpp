@@ -378,6 +378,11 @@ std::string ReferenceHost::CommandNamed(IDDDataModel& model, std::int32_t number
   return it->second;
 }
 
+bool ReferenceHost::DescribesCommand(IDDDataModel& model, std::int32_t number) {
+  LoadCommandTable(model);
+  return command_numbers_.count(number) != 0;
+}
+
 ExchangeRecord ReferenceHost::Exchange(IDDDataModel& model, std::int32_t command,
                                        std::optional<std::int32_t> transaction) {
   QuietHost quiet;

@@ -87,6 +87,7 @@ class ReferenceHost {
   // quietly, as a host reads its command table; afterwards a lookup by number.
   void LoadCommandTable(IDDDataModel& model);
   std::string CommandNamed(IDDDataModel& model, std::int32_t number);  // raises for no such command
+  bool DescribesCommand(IDDDataModel& model, std::int32_t number);
   // One exchange: the command computed through the module, the request's
   // current values to the instrument, the reply's values stored. Without a
   // transaction number the command's only or first transaction.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -29,6 +30,20 @@ inline CommandOutcome RunCommand(const std::string& command) {
   for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) o.out.append(buf, n);
   const int status = pclose(pipe);
   o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+// Standard error apart: through a file, which the shell names after the command.
+struct CommandOutcomeWithErrors : CommandOutcome {
+  std::string err;
+};
+inline CommandOutcomeWithErrors RunCommand(const std::string& command, const std::string& err_file) {
+  CommandOutcomeWithErrors o;
+  static_cast<CommandOutcome&>(o) = RunCommand(command + " 2>'" + err_file + "'");
+  std::ifstream in(err_file);
+  std::stringstream s;
+  s << in.rdbuf();
+  o.err = s.str();
   return o;
 }
 

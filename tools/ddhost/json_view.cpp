@@ -1,5 +1,7 @@
 #include "tools/ddhost/json_view.h"
 
+#include <cmath>
+
 namespace ddhost {
 
 using host::ComPtr;
@@ -112,7 +114,13 @@ Json VariantJson(const host::Variant& v) {
     case VarType::Byte: case VarType::Integer: case VarType::Long: return v.ToInt64();
     case VarType::Boolean: return v.AsBoolean();
     case VarType::String: return v.AsString();
-    case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date: return v.ToDouble();
+    case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Date: {
+      // JSON has no such numbers, and null means "never set": name them as JavaScript does.
+      const double d = v.ToDouble();
+      if (std::isnan(d)) return "NaN";
+      if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+      return d;
+    }
     case VarType::Object: return "<object>";
   }
   return nullptr;

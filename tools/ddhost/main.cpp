@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <limits.h>
+#include <sstream>
 
 #include "host/platform.h"
 #include "host/reference_host.h"
@@ -39,17 +40,11 @@ std::string HexResult(HRESULT hr) {
   return buf;
 }
 
-Variant JsonValue(const Json& j, const std::string& name) {
-  if (j.is_number_integer()) {
-    auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("value of " + name + " is out of the 32-bit range");
-    return Variant::Long(static_cast<std::int32_t>(v));
-  }
-  if (j.is_number()) return Variant::Double(j.get<double>());
-  if (j.is_string()) return Variant::String(j.get<std::string>());
-  if (j.is_boolean()) return Variant::Boolean(j.get<bool>());
-  throw std::runtime_error("value of " + name + " must be a number or a text");
-}
+// Input ddhost refuses before anything runs: exit 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct Options {
   std::string module_path;
@@ -68,6 +63,98 @@ struct Options {
   std::string target;
   std::optional<std::string> value;
 };
+
+// A current value the user gave, with where it came from for a message.
+struct GivenValue {
+  std::string origin;  // "--set", "--device-set" or "--profile FILE"
+  std::string name;
+  Variant value;
+};
+
+// Everything the user gave, read and checked before the module is loaded.
+struct Inputs {
+  std::vector<GivenValue> values;  // the profile's, then --set's, in order
+  std::vector<GivenValue> device_values;
+  std::optional<Variant> value;
+  std::vector<ddhost::ScriptedResponse> responses;
+};
+
+void RequireUtf8(const std::string& what, const std::string& text) {
+  if (!ddhost::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
+}
+
+GivenValue NameValue(const std::string& option, const std::string& text) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
+  GivenValue given{option, text.substr(0, eq), {}};
+  RequireUtf8(option, given.name);
+  try {
+    given.value = ddhost::ParseSetValue(text.substr(eq + 1));
+  } catch (const ddhost::InputError& e) {
+    throw UsageError(option + " " + given.name + ": " + e.what());
+  }
+  return given;
+}
+
+Inputs ReadInputs(const Options& o) {
+  Inputs in;
+  if (!o.profile.empty()) {
+    try {
+      for (auto& [name, value] : ddhost::ReadProfile(o.profile))
+        in.values.push_back({"--profile " + o.profile, name, std::move(value)});
+    } catch (const ddhost::InputError& e) {
+      throw UsageError(std::string("--profile ") + e.what());
+    }
+  }
+  for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
+  for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
+  if (o.value) {
+    try {
+      in.value = ddhost::ParseSetValue(*o.value);
+    } catch (const ddhost::InputError& e) {
+      throw UsageError(std::string("--value: ") + e.what());
+    }
+  }
+  for (const auto& r : o.responses) {
+    try {
+      in.responses.push_back(ddhost::ParseResponse(r));
+    } catch (const ddhost::InputError& e) {
+      throw UsageError(e.what());
+    }
+  }
+  for (const auto& name : o.names) RequireUtf8("item name", name);
+  RequireUtf8("item name", o.target);
+  for (const auto& m : o.abort_methods) RequireUtf8("--abort-methods", m);
+  return in;
+}
+
+// The names the user gave, against what the module registered and what the
+// instrument keeps; still before anything is computed or run.
+void CheckNames(const std::string& command, const Options& o, const Inputs& in, ReferenceHost& host,
+                IDDDataModel& model) {
+  for (const auto& v : in.values)
+    if (!host.Find(v.name, kVariable))
+      throw UsageError(v.origin + ": no variable named '" + v.name + "' is registered");
+  if (command == "show")
+    for (const auto& name : o.names)
+      if (!host.Find(name)) throw UsageError("no item named '" + name + "' is registered");
+  if (command != "run" && command != "edit") return;
+  if (command == "run" && !host.Find(o.target, kMethod))
+    throw UsageError("no method named '" + o.target + "' is registered");
+  if (command == "edit") {
+    const bool variable = host.Find(o.target, kVariable) != nullptr;
+    if (!variable && !host.Find(o.target, kEditDisplay))
+      throw UsageError("no variable or edit display named '" + o.target + "' is registered");
+    if (in.value && !variable) throw UsageError("--value: an edit display takes no value");
+  }
+  const SimulatedInstrument instrument;
+  for (const auto& v : in.device_values)
+    if (!instrument.Keeps(v.name))
+      throw UsageError("--device-set: the instrument keeps no parameter named '" + v.name + "'");
+  for (const auto& r : in.responses)
+    if (!host.DescribesCommand(model, r.command))
+      throw UsageError("--response: the module describes no command " + std::to_string(r.command));
+}
 
 // The loaded module and the two objects created through its class factories.
 struct Session {
@@ -99,21 +186,10 @@ Session Open(const Options& o) {
   return s;
 }
 
-void ApplyValues(ReferenceHost& host, const Options& o) {
+void ApplyValues(ReferenceHost& host, const Inputs& in) {
   for (const auto& [name, value] : ddhost::SimulatedInstrument())
     if (host.Find(name, kVariable)) host.SetValue(name, value);
-  if (!o.profile.empty()) {
-    std::ifstream in(o.profile);
-    if (!in) throw std::runtime_error(o.profile + ": cannot be read");
-    Json j = Json::parse(in);
-    if (!j.is_object()) throw std::runtime_error(o.profile + ": must hold one JSON object of values");
-    for (auto& [name, value] : j.items()) host.SetValue(name, JsonValue(value, name));
-  }
-  for (const auto& s : o.sets) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) throw std::runtime_error("--set wants NAME=VALUE, not '" + s + "'");
-    host.SetValue(s.substr(0, eq), ddhost::ParseSetValue(s.substr(eq + 1)));
-  }
+  for (const auto& v : in.values) host.SetValue(v.name, v.value);
 }
 
 Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item) {
@@ -141,36 +217,39 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
   }
 }
 
+// An item as `show` prints it, with the diagnostic lines of its computation when asked.
+Json ShowItem(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item, bool log) {
+  const std::size_t before = host.LogLines().size();
+  Json j = Show(host, model, item);
+  if (log) {
+    auto lines = host.LogLines();
+    j["log"] = std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end());
+  }
+  return j;
+}
+
 // The host's actions around an edit, or a method on its own, against the simulated instrument.
-int RunMethods(const std::string& command, const Options& o, ReferenceHost& host, IDDDataModel& model) {
+void RunMethods(const std::string& command, const Options& o, const Inputs& in, ReferenceHost& host,
+                IDDDataModel& model) {
   SimulatedInstrument instrument;
   ddhost::LoadInstrument(instrument, host);
-  for (const auto& s : o.device_sets) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) throw std::runtime_error("--device-set wants NAME=VALUE, not '" + s + "'");
-    instrument.Set(s.substr(0, eq), ddhost::ParseSetValue(s.substr(eq + 1)));
-  }
-  for (const auto& r : o.responses) ddhost::ScriptResponse(instrument, r);
+  for (const auto& v : in.device_values) instrument.Set(v.name, v.value);
+  for (const auto& r : in.responses) instrument.ScriptResponse(r.command, r.code, r.occurrence);
   host.SetLanguage(o.language);
   ddhost::RunOptions run;
   run.settings.abort_at = o.abort_at;
   // An empty entry of the list names nothing: `--abort-methods ""` is the empty list.
-  for (const auto& m : o.abort_methods)
-    if (!m.empty()) run.settings.abort_methods.push_back(m);
+  for (const auto& list : o.abort_methods) {
+    std::istringstream entries(list);
+    for (std::string m; std::getline(entries, m, ',');)
+      if (!m.empty()) run.settings.abort_methods.push_back(m);
+  }
   run.log = o.log;
-  auto item = host.Find(o.target);
   if (command == "run") {
-    if (!host.Find(o.target, kMethod)) {
-      std::cerr << "ddhost: no method named '" << o.target << "' is registered\n";
-      return kExitUsage;
-    }
     std::cout << ddhost::RunMethodJson(host, model, instrument, o.target, run).dump(2) << '\n';
-    return 0;
+    return;
   }
-  if (!item || (item->GetReference()->GetKind() != kVariable && item->GetReference()->GetKind() != kEditDisplay)) {
-    std::cerr << "ddhost: no variable or edit display named '" << o.target << "' is registered\n";
-    return kExitUsage;
-  }
+  auto item = host.Find(o.target);
   const bool variable = item->GetReference()->GetKind() == kVariable;
   auto runList = [&](ComPtr<IItemReferenceList> list) {
     Json out = Json::array();
@@ -182,26 +261,24 @@ int RunMethods(const std::string& command, const Options& o, ReferenceHost& host
   j["name"] = o.target;
   j["pre_edit"] = runList(variable ? host.ComputeVarAttrs(model, o.target)->GetPreEditActions()
                                    : host.ComputeEditDisplayAttrs(model, o.target)->GetPreEditActions());
-  j["item"] = Show(host, model, item);
+  j["item"] = ShowItem(host, model, item, o.log);
   j["value"] = nullptr;
   j["post_edit"] = Json::array();
-  if (o.value) {
-    if (!variable) throw std::runtime_error("an edit display takes no --value");
-    host.SetValue(o.target, ddhost::ParseSetValue(*o.value));
+  if (in.value) {
+    host.SetValue(o.target, *in.value);
     j["value"] = ddhost::VariantJson(host.GetValue(o.target));
     j["post_edit"] = runList(host.ComputeVarAttrs(model, o.target)->GetPostEditActions());
   }
   std::cout << j.dump(2) << '\n';
-  return 0;
 }
 
-int Run(const std::string& command, const Options& o, Session& s) {
+void Run(const std::string& command, const Options& o, const Inputs& in, Session& s) {
   s = Open(o);
-  int rc = 0;
   {
     ReferenceHost host;
     host.RegisterAll(*s.model);
     host.AttachDataModel(s.model);
+    CheckNames(command, o, in, host, *s.model);
     auto registry = host.Registry();
     if (command == "info") {
       std::cout << ddhost::KernelInformationJson(*s.info).dump(2) << '\n';
@@ -214,30 +291,18 @@ int Run(const std::string& command, const Options& o, Session& s) {
       }
       std::cout << out.dump(2) << '\n';
     } else if (command == "run" || command == "edit") {
-      ApplyValues(host, o);
-      rc = RunMethods(command, o, host, *s.model);
+      ApplyValues(host, in);
+      RunMethods(command, o, in, host, *s.model);
     } else {
-      ApplyValues(host, o);
+      ApplyValues(host, in);
       std::vector<ComPtr<IDDItem>> items;
       if (command == "show") {
-        for (const auto& name : o.names) {
-          auto item = host.Find(name);
-          if (!item) {
-            std::cerr << "ddhost: no item named '" << name << "' is registered\n";
-            return kExitUsage;
-          }
-          items.push_back(item);
-        }
+        for (const auto& name : o.names) items.push_back(host.Find(name));
       } else {
         for (std::int32_t i = 0; i < registry->GetCount(); ++i) items.push_back(registry->GetAt(i));
       }
       for (const auto& item : items) {
-        std::size_t before = host.LogLines().size();
-        Json j = Show(host, *s.model, item);
-        if (o.log) {
-          auto lines = host.LogLines();
-          j["log"] = std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end());
-        }
+        Json j = ShowItem(host, *s.model, item, o.log);
         std::cout << (command == "show" ? j.dump(2) : j.dump()) << '\n';
       }
     }
@@ -245,7 +310,6 @@ int Run(const std::string& command, const Options& o, Session& s) {
   }
   s.info = nullptr;
   s.model = nullptr;
-  return rc;
 }
 
 }  // namespace
@@ -255,15 +319,18 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // global options may also follow the subcommand
   Options o;
-  app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
-  app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
+  auto* module = app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
+  auto* progid = app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
+  module->excludes(progid);
   app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)");
   app.add_option("--profile", o.profile, "JSON file with an object of current values");
   app.add_flag("--log", o.log, "add the message-log lines written during each computation");
 
   auto* info = app.add_subcommand("info", "the kernel information members as one JSON object");
   auto* items = app.add_subcommand("items", "every registered item as {name, kind}, in registration order");
-  items->add_option("--kind", o.kind, "only items of this kind (variable, command, menu, edit_display, method, refresh_relation, unit_relation, array, collection)");
+  items->add_option("--kind", o.kind, "only items of this kind")
+      ->check(CLI::IsMember({"variable", "command", "menu", "edit_display", "method", "refresh_relation",
+                             "unit_relation", "array", "collection"}));
   auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
   show->add_option("names", o.names, "item names")->required();
   auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
@@ -275,13 +342,26 @@ int main(int argc, char** argv) {
   for (auto* sub : {run, edit}) {
     sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)")
         ->check(CLI::Range(0, std::numeric_limits<std::int32_t>::max()));
-    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,...")->delimiter(',');
+    // Split here, not by the parser, which takes an empty entry for a missing value.
+    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)");
     sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
-    sub->add_option("--language", o.language, "language of the prompts: en, de, fr, kt, it (default en)");
-    sub->add_option("--device-set", o.device_sets, "NAME=VALUE in the instrument alone");
+    sub->add_option("--language", o.language, "language of the prompts (default en)")
+        ->check(CLI::IsMember({"en", "de", "fr", "kt", "it"}));
+    sub->add_option("--device-set", o.device_sets, "NAME=VALUE: a parameter the instrument keeps, in the instrument alone");
   }
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // A word where the command belongs is named, not only found missing.
+    if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with("-")) {
+      std::cerr << "ddhost: '" << app.remaining().front()
+                << "' is no command (info, items, show, dump, run, edit)\nRun with --help for more information.\n";
+      return kExitUsage;
+    }
+    // Help is no error; every other parse failure is a usage error, whatever CLI11's own code.
+    return app.exit(e) == 0 ? 0 : kExitUsage;
+  }
   std::string command = app.got_subcommand(info)    ? "info"
                         : app.got_subcommand(items) ? "items"
                         : app.got_subcommand(show)  ? "show"
@@ -289,11 +369,24 @@ int main(int argc, char** argv) {
                         : app.got_subcommand(edit)  ? "edit"
                                                     : "dump";
   (void)dump;
+  Inputs in;
+  try {
+    if (progid->count() && o.prog_id.empty()) throw UsageError("--progid: an empty name names no module");
+    if (module->count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
+    in = ReadInputs(o);
+  } catch (const UsageError& e) {
+    std::cerr << "ddhost: " << e.what() << '\n';
+    return kExitUsage;
+  }
   // The session outlives the handlers below: an error raised inside the module
   // is reported while the module is still loaded, and only then released.
   Session session;
   try {
-    return Run(command, o, session);
+    Run(command, o, in, session);
+    return 0;
+  } catch (const UsageError& e) {
+    std::cerr << "ddhost: " << e.what() << '\n';
+    return kExitUsage;
   } catch (const AutomationError& e) {
     std::cerr << "ddhost: host error " << HexResult(e.Number()) << " from " << e.Source() << ": " << e.Description() << '\n';
     return kExitHostError;

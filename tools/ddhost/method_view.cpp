@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "tools/ddhost/set_value.h"
+
 namespace ddhost {
 
 using namespace host;
@@ -62,27 +64,29 @@ std::string OpName(const CallRecord& call) {
   return iface + "." + call.member;
 }
 
-void ScriptResponse(SimulatedInstrument& instrument, const std::string& option) {
-  try {
-    const auto eq = option.find('=');
-    if (eq == std::string::npos) throw std::invalid_argument("no '='");
-    const auto at = option.find('@', eq);
-    std::size_t used = 0;
-    const int command = std::stoi(option.substr(0, eq), &used);
-    if (used != eq) throw std::invalid_argument("command");
-    const std::string code_text = option.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
-    const int code = std::stoi(code_text, &used);
-    if (used != code_text.size() || code < 0 || code > 255) throw std::invalid_argument("code");
-    int occurrence = 0;
-    if (at != std::string::npos) {
-      const std::string n = option.substr(at + 1);
-      occurrence = std::stoi(n, &used);
-      if (used != n.size() || occurrence < 1) throw std::invalid_argument("occurrence");
-    }
-    instrument.ScriptResponse(command, code, occurrence);
-  } catch (const std::logic_error&) {
-    throw std::runtime_error("--response wants CMD=CODE or CMD=CODE@N (CODE 0 to 255), not '" + option + "'");
+ScriptedResponse ParseResponse(const std::string& option) {
+  const auto refuse = [&option]() -> ScriptedResponse {
+    throw InputError("--response wants CMD=CODE or CMD=CODE@N (CMD a command number, CODE 0 to 255, N from 1), not '" +
+                     option + "'");
+  };
+  // Whole decimal numbers only: no sign, no blanks, no other base.
+  const auto number = [&](const std::string& text, long long most) -> std::int32_t {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) refuse();
+    const long long n = std::stoll(text);
+    if (n > most) refuse();
+    return static_cast<std::int32_t>(n);
+  };
+  const auto eq = option.find('=');
+  if (eq == std::string::npos) refuse();
+  const auto at = option.find('@', eq);
+  ScriptedResponse r;
+  r.command = number(option.substr(0, eq), INT32_MAX);
+  r.code = number(option.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1), 255);
+  if (at != std::string::npos) {
+    r.occurrence = number(option.substr(at + 1), INT32_MAX);
+    if (r.occurrence < 1) refuse();
   }
+  return r;
 }
 
 void LoadInstrument(SimulatedInstrument& instrument, ReferenceHost& host) {

@@ -18,8 +18,15 @@ struct RunOptions {
   bool log = false;
 };
 
-// "CMD=CODE" or "CMD=CODE@N" scripts the instrument's response code.
-void ScriptResponse(host::SimulatedInstrument& instrument, const std::string& option);
+// "CMD=CODE" scripts the instrument's response code to every exchange of a
+// command, "CMD=CODE@N" to its N-th exchange only (occurrence 0: every one).
+struct ScriptedResponse {
+  std::int32_t command = 0;
+  std::int32_t code = 0;
+  std::int32_t occurrence = 0;
+};
+// Throws InputError for anything but that form.
+ScriptedResponse ParseResponse(const std::string& option);
 
 // The instrument starts from the host's current values.
 void LoadInstrument(host::SimulatedInstrument& instrument, host::ReferenceHost& host);

@@ -1,15 +1,39 @@
-// How ddhost reads a value given on its command line (--set NAME=VALUE).
+// How ddhost reads a value the user gives: on the command line (--set,
+// --device-set, --value) or in a profile (--profile, a JSON object).
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/variant.h"
 
 namespace ddhost {
 
-// An integer that fits 32 bits becomes Long, a real Double, anything else
-// String. Integers are decimal, leading zeros and all, or hexadecimal after
-// 0x (matrix addresses such as 0x0500); nothing is read as octal.
+// A value or a profile ddhost refuses; what() says why.
+class InputError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+bool ValidUtf8(std::string_view text);
+
+// A value on the command line, read by its form, the whole text as written:
+//  - an integer (an optional sign, then decimal digits, or 0x and hexadecimal
+//    digits; leading zeros never mean octal) is a Long, and must lie in the
+//    32-bit range;
+//  - a real (decimal digits with a point or an exponent, or inf, infinity,
+//    nan) is a Double, and must lie in a Double's range;
+//  - anything else, blanks included, is a String, which must be valid UTF-8.
+// Throws InputError naming the value.
 host::Variant ParseSetValue(const std::string& text);
+
+// A profile: a JSON object of NAME: VALUE. A JSON number is read by the rule
+// above as if written on the command line, a JSON string is always a String,
+// true and false are Booleans; anything else is refused. Names in file order.
+// Throws InputError naming the file (and the name, where one is at fault).
+std::vector<std::pair<std::string, host::Variant>> ReadProfile(const std::string& path);
 
 }  // namespace ddhost
