@@ -2,7 +2,8 @@
 # Builds the libFuzzer target with clang (ASan and UBSan, everything
 # instrumented) into build/fuzz, writes the seed corpus (one input per request
 # of every registered item) and runs the fuzzer with the given libFuzzer
-# options (default: a brief run of 10 seconds). Found inputs go to build/fuzz/.
+# options (default: a brief run of 10 seconds), or with --mutations=N first.
+# Found inputs go to build/fuzz/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" >&2
@@ -15,6 +16,22 @@ corpus="$root/build/fuzz/corpus"
 rm -rf "$seeds"
 QRV_FUZZ_WRITE_SEEDS="$seeds" "$fuzzer"
 mkdir -p "$corpus"
+# --mutations=N: replay every input of the corpus and the seeds once, then try
+# exactly N mutated inputs. libFuzzer's -runs counts every execution: the empty
+# input it tries first, each replayed input, and, with its per-input leak check
+# on, a second run of an input that keeps memory (the host keeps attributes
+# between inputs); with that check off the count is exact. Leaks are still
+# caught by the live-object check after every input and LeakSanitizer at exit.
+if (($# >= 1)) && [[ "$1" == --mutations=* ]]; then
+  mutations="${1#--mutations=}"
+  shift
+  if ! [[ "$mutations" =~ ^[0-9]+$ ]]; then
+    echo "fuzz.sh: --mutations wants a whole number, not '$mutations'" >&2
+    exit 2
+  fi
+  inputs=$(find "$corpus" "$seeds" -maxdepth 1 -type f | wc -l)
+  set -- -detect_leaks=0 -runs=$((1 + inputs + mutations)) "$@"
+fi
 if (($# == 0)); then set -- -max_total_time=10; fi
 cd "$root/build/fuzz"
 exec "$fuzzer" -timeout=10 -max_len=256 -len_control=0 -artifact_prefix="$root/build/fuzz/" "$@" "$corpus" "$seeds"

@@ -7,5 +7,6 @@ scripts/install-deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON -DQRV_BENCHMARKS=OFF
 cmake --build build/test -j"$(nproc)"
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
-# The fuzzer at the module boundary, briefly, from the registered names.
-scripts/fuzz.sh -max_total_time=5
+# The fuzzer at the module boundary, briefly: every seed (one input per request
+# of every registered item) replayed, then 5,000 mutated inputs.
+scripts/fuzz.sh --mutations=5000
