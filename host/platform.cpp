@@ -1,5 +1,7 @@
 #include "host/platform.h"
 
+#include "host/module_file.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 #include <limits.h>
@@ -199,15 +201,23 @@ std::string FullPath(const std::string& name) {
     if (!step.empty() && step != ".") full /= step;
   return full.string();
 }
-}  // namespace
 
-std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
-  if (!std::filesystem::exists(path)) throw std::runtime_error(path + ": no such file");
+
+// The file handed to the system loader, checked first: the loader takes a
+// damaged file's word for what to map and faults on it.
+void* OpenModuleFile(const std::string& path) {
+  CheckModuleFile(path);
   void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
   }
+  return handle;
+}
+}  // namespace
+
+std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
+  void* handle = OpenModuleFile(path);
   std::shared_ptr<LoadedModule> m(new LoadedModule);
   m->path_ = path;
   m->handle_ = handle;
@@ -342,11 +352,7 @@ ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
-  void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
-  }
+  void* handle = OpenModuleFile(path);
   try {
     auto bytes = Find(TableOf(handle, path), type, id, path);
     dlclose(handle);

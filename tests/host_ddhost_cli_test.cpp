@@ -1,6 +1,7 @@
 // The command-line tools as a user runs them: exit codes, the JSON they print,
 // and error messages that name what went wrong. Also the README's registry
 // example: regsvr, then ddhost by programmatic identifier.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -342,6 +343,52 @@ TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
     EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out;
   }
+}
+
+// A damaged module file is refused before the system loader maps it (which
+// faults on a file cut short), by both tools, with the reason and exit 1.
+TEST_F(HostCli, DamagedModuleFilesAreRefusedBeforeLoading) {
+  namespace fs = std::filesystem;
+  const std::string module = qrvtest::ModuleFile();
+  const auto size = fs::file_size(module);
+  std::string whole(size, '\0');
+  std::ifstream(module, std::ios::binary).read(whole.data(), static_cast<std::streamsize>(size));
+  // The module's first page with one field of its ELF header changed.
+  auto patched = [&](std::size_t at, std::string bytes) { return whole.substr(0, 4096).replace(at, bytes.size(), bytes); };
+  const struct {
+    std::string name, content, reason;
+  } cases[] = {
+      {"empty.dll", "", "the file is empty"},
+      {"cut-40.dll", whole.substr(0, 40), "less than its ELF header"},
+      {"cut-100.dll", whole.substr(0, 100), "program headers end beyond"},
+      {"cut-4096.dll", whole.substr(0, 4096), "loadable segment"},
+      {"cut-half.dll", whole.substr(0, size / 2), "cut short"},
+      {"cut-last-byte.dll", whole.substr(0, size - 1), "section headers end beyond"},
+      {"text.dll", "plain text, long enough to hold an ELF header if it were one.......", "not an ELF file"},
+      {"class32.dll", patched(EI_CLASS, std::string(1, ELFCLASS32)), "32-bit"},
+      {"executable.dll", patched(16, std::string("\x02\x00", 2)), "not a shared library but an executable"},
+      {"machine.dll", patched(18, std::string("\x02\x00", 2)), "another architecture"},
+  };
+  const fs::path folder = store_.Folder();
+  fs::create_directory(folder / "folder.dll");
+  std::vector<std::pair<std::string, std::string>> files = {{(folder / "folder.dll").string(), "it is a folder"}};
+  for (const auto& c : cases) {
+    std::ofstream(folder / c.name, std::ios::binary) << c.content;
+    files.emplace_back((folder / c.name).string(), c.reason);
+  }
+  whole.clear();
+  for (const auto& [file, reason] : files) {
+    const std::pair<std::string, std::string> runs[] = {{QRV_DDHOST_FILE, "--module " + Quote(file) + " info"},
+                                                         {QRV_REGSVR_FILE, Quote(file)}};
+    for (const auto& [tool, args] : runs) {
+      SCOPED_TRACE(tool + " " + args);
+      auto o = Run(tool, args);
+      EXPECT_EQ(o.exitCode, 1) << o.err;
+      EXPECT_NE(o.err.find(file + ": cannot be loaded: "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(store_.Path())) << "a refused module wrote the registry store";
 }
 
 }  // namespace
