@@ -3,9 +3,12 @@
 // example: regsvr, then ddhost by programmatic identifier.
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -318,6 +321,27 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
   EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "sub" / "linked.dll").string());
 }
 
+// A usage error names the option and exits 2, whatever code the parser has
+// for it; asking for help is no error.
+TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "module is required"},
+      {"--bogus x.dll", "--bogus"},
+      {"a.dll b.dll", "b.dll"},
+      {"--unregister=maybe a.dll", "--unregister"},
+  };
+  for (const auto& [args, named] : cases) {
+    SCOPED_TRACE(args);
+    auto o = Regsvr(args);
+    EXPECT_EQ(o.exitCode, 2) << o.err;
+    EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
+  }
+  auto help = Regsvr("--help");
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_NE(help.out.find("--unregister"), std::string::npos) << help.out;
+  EXPECT_FALSE(std::filesystem::exists(store_.Path())) << "a refused run wrote the registry store";
+}
+
 // A failing registration names the file, the failure code and the reason.
 TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
   namespace fs = std::filesystem;
@@ -331,7 +355,7 @@ TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
   } cases[] = {
       {"", unreadable, "the registry store " + unreadable + " is unreadable"},
       {"-u ", unreadable, "the registry store " + unreadable + " is unreadable"},
-      {"", unwritable, "cannot write the registry store " + unwritable},
+      {"", unwritable, "the registry store " + unwritable + " is unreadable: Not a directory"},
   };
   const std::string module = qrvtest::ModuleFile();
   for (const auto& c : cases) {
@@ -389,6 +413,183 @@ TEST_F(HostCli, DamagedModuleFilesAreRefusedBeforeLoading) {
     }
   }
   EXPECT_FALSE(fs::exists(store_.Path())) << "a refused module wrote the registry store";
+}
+
+// ---------------------------------------------------------------- bad registry stores
+
+namespace fs = std::filesystem;
+
+// Every entry of a folder as lstat sees it: kind, mode, link target, bytes.
+struct Entry {
+  std::string kind;  // type and permission bits, or the link target
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> Snapshot(const fs::path& folder) {
+  std::map<std::string, Entry> all;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
+    Entry entry;
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode));
+    entry.kind = S_ISLNK(st.st_mode) ? "link to " + fs::read_symlink(e.path()).string() : mode;
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR)) {
+      std::stringstream bytes;
+      bytes << std::ifstream(e.path(), std::ios::binary).rdbuf();
+      entry.bytes = bytes.str();
+    }
+    all[e.path().lexically_relative(folder).string()] = entry;
+  }
+  return all;
+}
+
+// The tools against each kind of bad store: a store that is no registry is
+// refused by all three runs, named, and left exactly as it was; the others
+// are used where they are, the way they are. Permission rows run the tools as
+// an unprivileged user, for whom permissions hold even when the tests run as
+// the superuser.
+TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
+  const std::string module = qrvtest::ModuleFile();
+  const std::string clsidKey = "CLSID\\{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}";
+  const std::string others = R"({"Other\\Key": {"": "kept"}})";
+  auto file = [](const fs::path& path, const std::string& text, fs::perms mode = fs::perms(0644)) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::permissions(path, mode);
+    return path;
+  };
+  const struct {
+    std::string name;
+    std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store path
+    std::string refusal;                            // "" for a store the tools use
+    bool unprivileged = false;
+  } cases[] = {
+      {"array", [&](const fs::path& d) { return file(d / "s.json", "[1,2,3]"); }, "it holds a JSON array"},
+      {"text", [&](const fs::path& d) { return file(d / "s.json", "\"text\""); }, "it holds a JSON string"},
+      {"number", [&](const fs::path& d) { return file(d / "s.json", "42"); }, "it holds a JSON number"},
+      {"null", [&](const fs::path& d) { return file(d / "s.json", "null\n"); }, "it holds a JSON null"},
+      {"key holding text",
+       [&](const fs::path& d) { return file(d / "s.json", Json{{clsidKey, "x"}}.dump()); },
+       "the key \"" + clsidKey + "\" holds a JSON string"},
+      {"value not text",
+       [&](const fs::path& d) { return file(d / "s.json", R"({"Other": {"": "x", "n": 5}})"); },
+       "the value \"n\" of the key \"Other\" is a JSON number"},
+      {"folder",
+       [&](const fs::path& d) {
+         fs::create_directories(d / "s.json");
+         return d / "s.json";
+       },
+       "it is a folder"},
+      {"path through a file",
+       [&](const fs::path& d) { return file(d / "plain", "a file where a folder belongs") / "s.json"; },
+       "Not a directory"},
+      {"unreadable", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms::none); },
+       "Permission denied", true},
+      {"no store yet",
+       [&](const fs::path& d) {
+         fs::create_directories(d);
+         return d / "s.json";
+       },
+       ""},
+      {"mode 600", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms(0600)); }, ""},
+      {"symbolic link",
+       [&](const fs::path& d) {
+         file(d / "real" / "s.json", others);
+         fs::create_symlink("real/s.json", d / "link.json");
+         return d / "link.json";
+       },
+       ""},
+      {"link to no store yet",
+       [&](const fs::path& d) {
+         fs::create_directories(d / "real");
+         fs::create_symlink(d / "real" / "s.json", d / "link.json");
+         return d / "link.json";
+       },
+       ""},
+      {"read-only folder",
+       [&](const fs::path& d) {
+         const auto store = file(d / "ro" / "s.json", others, fs::perms(0666));
+         fs::permissions(d / "ro", fs::perms(0555));
+         return store;
+       },
+       "", true},
+  };
+
+  // Unprivileged: as nobody when the tests run as the superuser, else as the user.
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  fs::permissions(store_.Folder(), fs::perms(0755));
+  const bool nobodyCanRun = !root || qrvtest::RunCommand(asNobody + "test -r " + Quote(module)).exit_code == 0;
+
+  std::string skipped;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !nobodyCanRun) {
+      skipped += " '" + c.name + "'";
+      continue;
+    }
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = c.make(folder);
+    if (c.unprivileged && root) {
+      ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+      for (const auto& e : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+    }
+    const std::string context = Env("QRV_REGISTRY_FILE", store.string()) + (c.unprivileged && root ? asNobody : "");
+    const auto before = Snapshot(folder);
+    const bool existed = fs::exists(store);
+    auto regsvr = [&](const std::string& flag) { return Regsvr(flag + Quote(module), context); };
+    auto byProgId = [&] { return Ddhost("--progid QRVTMB_HC9B30201 info", context); };
+
+    if (!c.refusal.empty()) {
+      for (const auto& o : {regsvr(""), regsvr("-u "), byProgId()}) {
+        EXPECT_EQ(o.exitCode, 1) << o.err;
+        EXPECT_NE(o.err.find("the registry store " + store.string() + " is unreadable: " + c.refusal),
+                  std::string::npos)
+            << o.err;
+      }
+      EXPECT_EQ(Snapshot(folder), before);
+    } else {
+      auto reg = regsvr("");
+      EXPECT_EQ(reg.exitCode, 0) << reg.err;
+      EXPECT_NE(reg.out.find("DllRegisterServer in " + module + " succeeded (registry store " + store.string()),
+                std::string::npos)
+          << reg.out;
+      auto loaded = byProgId();
+      EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+      const Json registered = Json::parse(std::ifstream(store));
+      EXPECT_TRUE(registered.contains(clsidKey)) << registered.dump();
+      EXPECT_EQ(registered.contains("Other\\Key"), existed) << "what others wrote stays";
+      auto unreg = regsvr("-u ");
+      EXPECT_EQ(unreg.exitCode, 0) << unreg.err;
+      auto again = regsvr("-u ");
+      EXPECT_EQ(again.exitCode, 0) << again.err;
+      EXPECT_NE(again.out.find("succeeded: nothing was registered"), std::string::npos) << again.out;
+      auto gone = byProgId();
+      EXPECT_EQ(gone.exitCode, 1);
+      EXPECT_NE(gone.err.find("not registered"), std::string::npos) << gone.err;
+      // Every entry there before is still the same kind with the same mode (a
+      // link still a link), and the only new entry is a store written through.
+      const auto after = Snapshot(folder);
+      for (const auto& [path, entry] : before) {
+        ASSERT_TRUE(after.count(path)) << path;
+        EXPECT_EQ(after.at(path).kind, entry.kind) << path;
+      }
+      for (const auto& [path, entry] : after) {
+        if (!before.count(path)) {
+          EXPECT_EQ(fs::weakly_canonical(folder / path), fs::weakly_canonical(store));
+        }
+      }
+    }
+    std::error_code ignored;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ignored))
+      if (!fs::is_symlink(e.symlink_status())) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder);
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "rows not run, setpriv cannot run the tools as an unprivileged user here:" << skipped;
 }
 
 }  // namespace
