@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/unique_fd.h"
+
 namespace host {
 
 namespace {
@@ -28,20 +30,6 @@ const Ehdr& OwnHeader() {
     throw std::runtime_error("the host library cannot find its own ELF header");
   return *static_cast<const Ehdr*>(info.dli_fbase);
 }
-
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -125,21 +113,21 @@ std::string Defect(int fd, std::uint64_t size) {
 }  // namespace
 
 void CheckModuleFile(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.fd() < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd < 0) {
     if (errno == ENOENT) throw std::runtime_error(path + ": no such file");
     throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(errno));
   }
   struct stat st{};
   std::string defect;
-  if (::fstat(file.fd(), &st) != 0)
+  if (::fstat(fd, &st) != 0)
     defect = std::strerror(errno);
   else if (S_ISDIR(st.st_mode))
     defect = "it is a folder";
   else if (!S_ISREG(st.st_mode))
     defect = "not a regular file";
   else
-    defect = Defect(file.fd(), static_cast<std::uint64_t>(st.st_size));
+    defect = Defect(fd, static_cast<std::uint64_t>(st.st_size));
   if (!defect.empty()) throw std::runtime_error(path + ": cannot be loaded: " + defect);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/unique_fd.h"
 
 namespace host::registry {
 
@@ -33,20 +34,6 @@ AutomationError Unreadable(const std::string& path, const std::string& why) {
 AutomationError Unwritable(const std::string& path, const std::string& why) {
   return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path + ": " + why);
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  operator int() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool ReadAll(int fd, std::string& out) {
   out.clear();
@@ -87,7 +74,7 @@ void CheckShape(const Json& store, const std::string& path) {
 
 Json Load(const std::string& path) {
   // Not blocking: a pipe in the store's place is refused below, not waited on.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) {
     // No store yet (nor its folder, nor the target of a link to it) is an
     // empty registry; any other failure is no such thing.
@@ -131,7 +118,7 @@ std::string Target(const std::string& path) {
 // take its place: a crash midway leaves a mixed file, which the next read
 // refuses rather than takes for empty.
 void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text) {
-  Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   std::string old;
   if (fd < 0 || !ReadAll(fd, old)) throw Unwritable(path, std::strerror(errno));
   // Room first, so that a full disk stops the write before it starts.
@@ -182,7 +169,7 @@ void Save(const std::string& path, const Json& store) {
     if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) return RewriteInPlace(path, target, text);
     throw Unwritable(path, std::strerror(errno));
   }
-  Fd fd(created);
+  UniqueFd fd(created);
   auto discard = [&] {
     const int why = errno;
     ::unlink(tmp.c_str());
@@ -198,7 +185,7 @@ void Save(const std::string& path, const Json& store) {
     throw Unwritable(path, std::strerror(errno));
   }
   // The rename itself made durable; a folder that cannot be synced loses nothing.
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir >= 0) (void)::fsync(dir);
 }
 

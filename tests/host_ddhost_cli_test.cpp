@@ -434,7 +434,7 @@ std::map<std::string, Entry> Snapshot(const fs::path& folder) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode));
     entry.kind = S_ISLNK(st.st_mode) ? "link to " + fs::read_symlink(e.path()).string() : mode;
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR)) {
+    if (S_ISREG(st.st_mode)) {
       std::stringstream bytes;
       bytes << std::ifstream(e.path(), std::ios::binary).rdbuf();
       entry.bytes = bytes.str();
