@@ -4,6 +4,7 @@
 // is refused and left as it is, never taken for an empty one.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,31 +73,43 @@ void CheckShape(const Json& store, const std::string& path) {
   }
 }
 
-Json Load(const std::string& path) {
-  // Not blocking: a pipe in the store's place is refused below, not waited on.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd < 0) {
-    // No store yet (nor its folder, nor the target of a link to it) is an
-    // empty registry; any other failure is no such thing.
-    if (errno == ENOENT) return Json::object();
-    throw Unreadable(path, std::strerror(errno));
+// Reads the store and locks it against other processes until `lock` is
+// closed, so that no two read the same store, change it and write it over each
+// other's change. A writer replaces the file, so a lock taken on a file that
+// is no longer the store is taken again on the new one.
+Json Load(const std::string& path, int& lock) {
+  for (;;) {
+    // Not blocking: a pipe in the store's place is refused below, not waited on.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd < 0) {
+      // No store yet (nor its folder, nor the target of a link to it) is an
+      // empty registry; any other failure is no such thing.
+      if (errno == ENOENT) return Json::object();
+      throw Unreadable(path, std::strerror(errno));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw Unreadable(path, "it is a folder");
+    if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is not a regular file");
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) throw Unreadable(path, std::string("it cannot be locked: ") + std::strerror(errno));
+    struct stat now{};
+    if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
+    std::string text;
+    if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
+    Json store = Json::object();
+    // An empty file (as mktemp leaves it) is an empty store, not a broken one.
+    if (!text.empty()) {
+      try {
+        store = Json::parse(text);
+      } catch (const Json::exception& e) {
+        throw Unreadable(path, e.what());
+      }
+      CheckShape(store, path);
+    }
+    lock = fd.Release();
+    return store;
   }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw Unreadable(path, "it is a folder");
-  if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is not a regular file");
-  std::string text;
-  if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
-  // An empty file (as mktemp leaves it) is an empty store, not a broken one.
-  if (text.empty()) return Json::object();
-  Json store;
-  try {
-    store = Json::parse(text);
-  } catch (const Json::exception& e) {
-    throw Unreadable(path, e.what());
-  }
-  CheckShape(store, path);
-  return store;
 }
 
 // The file a store path names, through any symbolic links to it: the store is
@@ -142,12 +155,18 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
 // crash leaves either store whole. The new file must be the store in all but
 // its text (its folder writable, its mode and owner taken over, no other name
 // for the old file to keep); where it cannot be, the store is rewritten in place.
-void Save(const std::string& path, const Json& store) {
+// `replace` is false when the store was found missing, and so not locked: a
+// store another writer has created since is not replaced, and the answer is false.
+bool Save(const std::string& path, const Json& store, bool replace) {
   const std::string target = Target(path);
   const std::string text = store.dump(2) + '\n';
   struct stat st{};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && st.st_nlink > 1) return RewriteInPlace(path, target, text);
+  if (exists && !replace) return false;
+  if (exists && st.st_nlink > 1) {
+    RewriteInPlace(path, target, text);
+    return true;
+  }
   const fs::path folder = fs::path(target).parent_path();
   if (!exists && !folder.empty()) {
     std::error_code ec;
@@ -166,8 +185,9 @@ void Save(const std::string& path, const Json& store) {
     if (created < 0 && errno != EEXIST) break;
   }
   if (created < 0) {
-    if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) return RewriteInPlace(path, target, text);
-    throw Unwritable(path, std::strerror(errno));
+    if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) throw Unwritable(path, std::strerror(errno));
+    RewriteInPlace(path, target, text);
+    return true;
   }
   UniqueFd fd(created);
   auto discard = [&] {
@@ -177,16 +197,33 @@ void Save(const std::string& path, const Json& store) {
   };
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
     discard();
-    return RewriteInPlace(path, target, text);
+    RewriteInPlace(path, target, text);
+    return true;
   }
-  if (!WriteAll(fd, text) || (exists && ::fchmod(fd, st.st_mode & 07777) != 0) || ::fsync(fd) != 0 ||
-      ::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (!WriteAll(fd, text) || (exists && ::fchmod(fd, st.st_mode & 07777) != 0) || ::fsync(fd) != 0) {
+    discard();
+    throw Unwritable(path, std::strerror(errno));
+  }
+  // A new store takes its name only if no other writer has taken it (a link
+  // fails where a rename would replace); a file system without links gets the rename.
+  bool placed = false;
+  if (!exists) {
+    if (::link(tmp.c_str(), target.c_str()) == 0) {
+      ::unlink(tmp.c_str());
+      placed = true;
+    } else if (errno == EEXIST) {
+      discard();
+      return false;
+    }
+  }
+  if (!placed && ::rename(tmp.c_str(), target.c_str()) != 0) {
     discard();
     throw Unwritable(path, std::strerror(errno));
   }
   // The rename itself made durable; a folder that cannot be synced loses nothing.
   UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir >= 0) (void)::fsync(dir);
+  return true;
 }
 
 // The calling thread's open transactions: the store as read, its changed
@@ -196,7 +233,15 @@ struct Pending {
   std::string path;
   std::optional<Json> read;
   Json current;
+  int lock = -1;  // the store as read, locked until the outermost transaction ends (-1: there was none)
   std::vector<std::optional<Json>> savepoints;
+
+  void Forget() {
+    if (lock >= 0) ::close(lock);
+    lock = -1;
+    read.reset();
+    current = Json();
+  }
 };
 thread_local Pending t_pending;
 
@@ -205,7 +250,7 @@ Json& Current() {
   Pending& p = t_pending;
   if (!p.read) {
     p.path = StorePath();
-    p.read = Load(p.path);
+    p.read = Load(p.path, p.lock);
     p.current = *p.read;
   }
   return p.current;
@@ -237,10 +282,10 @@ Transaction::~Transaction() {
     if (p.savepoints.back())
       p.current = std::move(*p.savepoints.back());
     else
-      p.read.reset();  // read inside this transaction: the next use reads it afresh
+      p.Forget();  // read inside this transaction: the next use reads it afresh
   }
   p.savepoints.pop_back();
-  if (p.savepoints.empty()) p = Pending{};
+  if (p.savepoints.empty()) p.Forget();
 }
 
 bool Transaction::Commit() {
@@ -251,7 +296,14 @@ bool Transaction::Commit() {
   const bool changed = p.current != (begun ? *begun : *p.read);
   if (p.savepoints.size() == 1 && changed) {
     committed_ = false;  // a failed write changes nothing
-    Save(p.path, p.current);
+    while (!Save(p.path, p.current, p.lock >= 0)) {
+      // Another writer created the store since this one found none: its
+      // values, with this transaction's on top (found none, it removed none).
+      Json created = Load(p.path, p.lock);
+      for (const auto& [key, values] : p.current.items())
+        for (const auto& [name, value] : values.items()) created[key][name] = value;
+      p.current = std::move(created);
+    }
     committed_ = true;
   }
   return changed;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/identity.h"
@@ -161,6 +162,22 @@ TEST_F(HostRegistryStore, ATransactionWritesOnceAtCommitOrNotAtAll) {
     EXPECT_FALSE(unchanged.Commit()) << "setting a value to what it is changes nothing";
   }
   EXPECT_EQ(text(), committed);
+}
+
+// Writers that read, change and write the store at the same time each keep
+// their change: none writes over another's (threads here, each opening the
+// store as a process of its own would).
+TEST_F(HostRegistryStore, ConcurrentWritersLoseNoChange) {
+  constexpr int kWriters = 4, kValues = 25;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([w] {
+      for (int v = 0; v < kValues; ++v) registry::SetValue("W" + std::to_string(w), std::to_string(v), "x");
+    });
+  for (auto& t : writers) t.join();
+  for (int w = 0; w < kWriters; ++w)
+    for (int v = 0; v < kValues; ++v)
+      EXPECT_EQ(registry::GetValue("W" + std::to_string(w), std::to_string(v)), "x") << w << " " << v;
 }
 
 TEST_F(HostRegistryStore, ValuesAreSetReadAndOverwritten) {
