@@ -1,7 +1,5 @@
 #include "host/platform.h"
 
-#include "host/module_file.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 #include <limits.h>
@@ -13,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/module_file.h"
 
 namespace host {
 
@@ -76,7 +76,6 @@ std::string FullPath(const std::string& name) {
     if (!step.empty() && step != ".") full /= step;
   return full.string();
 }
-
 
 // The file handed to the system loader, checked first: the loader takes a
 // damaged file's word for what to map and faults on it.
