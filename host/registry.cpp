@@ -91,8 +91,10 @@ Json Load(const std::string& path, int& lock) {
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw Unreadable(path, "it is a folder");
     if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is not a regular file");
-    while (::flock(fd, LOCK_EX) != 0)
-      if (errno != EINTR) throw Unreadable(path, std::string("it cannot be locked: ") + std::strerror(errno));
+    // A file system without locks leaves the store unguarded against another
+    // writer, but still read and written.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat now{};
     if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
     std::string text;
