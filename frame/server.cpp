@@ -232,15 +232,23 @@ std::vector<RegistryValue> RegistrationValues() {
   return values;
 }
 
+// Every value in one transaction: the store is written once, with all of
+// them or, when a step fails, with none.
 HRESULT Register() {
-  for (const auto& v : RegistrationValues()) registry::SetValue(v.key, v.name, v.value);
+  const auto values = RegistrationValues();
+  registry::Transaction all;
+  for (const auto& v : values) registry::SetValue(v.key, v.name, v.value);
+  all.Commit();
   return S_OK;
 }
 
 // Other versions of the type library and other owners' values under the same
 // keys stay; a key goes only when nothing is left in it.
 HRESULT Unregister() {
-  for (const auto& v : RegistrationValues()) registry::DeleteValue(v.key, v.name);
+  const auto values = RegistrationValues();
+  registry::Transaction all;
+  for (const auto& v : values) registry::DeleteValue(v.key, v.name);
+  all.Commit();
   return S_OK;
 }
 

@@ -5,16 +5,14 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/module_file.h"
 
 namespace host {
 
@@ -49,127 +47,6 @@ GUID GUID::Parse(const std::string& text) {
   return g;
 }
 
-// ---------------------------------------------------------------- registry
-
-namespace registry {
-namespace {
-using Json = nlohmann::json;
-
-Json Load() {
-  const std::string path = StorePath();
-  std::ifstream in(path);
-  if (!in) {
-    const int why = errno;
-    // No store yet is an empty registry; a store that is there but cannot be
-    // opened is no such thing, and the next write would replace it.
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return Json::object();
-    throw AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + std::strerror(why));
-  }
-  // An empty file (as mktemp leaves it) is an empty store, not a broken one.
-  if (in.peek() == std::ifstream::traits_type::eof()) return Json::object();
-  Json j;
-  try {
-    in >> j;
-  } catch (const Json::exception& e) {
-    throw AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + e.what());
-  }
-  return j.is_object() ? j : Json::object();
-}
-
-void Save(const Json& j) {
-  const std::string path = StorePath();
-  auto unwritable = [&](const std::string& why) {
-    return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path + ": " + why);
-  };
-  // A temporary name of this process's own, so two writers never share one.
-  static std::atomic<unsigned> serial{0};
-  const std::string tmp = path + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
-  try {
-    std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      if (!out) throw unwritable(std::strerror(errno));
-      out << j.dump(2) << '\n';
-      out.flush();
-      if (!out) throw unwritable(std::strerror(errno));
-    }
-    std::filesystem::rename(tmp, path);
-  } catch (const std::filesystem::filesystem_error& e) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    throw unwritable(e.code().message());
-  }
-}
-
-bool Below(const std::string& key, const std::string& root) {
-  return key.size() > root.size() && key.compare(0, root.size(), root) == 0 && key[root.size()] == '\\';
-}
-}  // namespace
-
-std::string StorePath() {
-  if (const char* env = std::getenv("QRV_REGISTRY_FILE"); env && *env) return env;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.qrv_registry.json";
-}
-
-void SetValue(const std::string& key, const std::string& name, const std::string& value) {
-  Json j = Load();
-  j[key][name] = value;
-  Save(j);
-}
-
-std::optional<std::string> GetValue(const std::string& key, const std::string& name) {
-  Json j = Load();
-  if (!j.contains(key) || !j[key].contains(name)) return std::nullopt;
-  return j[key][name].get<std::string>();
-}
-
-bool KeyExists(const std::string& key) {
-  Json j = Load();
-  if (j.contains(key)) return true;
-  for (auto& [k, v] : j.items())
-    if (Below(k, key)) return true;
-  return false;
-}
-
-bool DeleteTree(const std::string& key) {
-  Json j = Load();
-  std::vector<std::string> doomed;
-  for (auto& [k, v] : j.items())
-    if (k == key || Below(k, key)) doomed.push_back(k);
-  for (auto& k : doomed) j.erase(k);
-  if (!doomed.empty()) Save(j);
-  return !doomed.empty();
-}
-
-bool DeleteValue(const std::string& key, const std::string& name) {
-  Json j = Load();
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_object() || !it->contains(name)) return false;
-  it->erase(name);
-  // Keys exist through their values and subkeys, so an emptied key is gone
-  // once its entry is, and its parents with it when nothing else holds them.
-  if (it->empty()) j.erase(it);
-  Save(j);
-  return true;
-}
-
-std::vector<std::string> SubKeys(const std::string& key) {
-  Json j = Load();
-  // A set, not a check against the last child: "A\\1.0.1" sorts between
-  // "A\\1.0" and "A\\1.0\\x", so one child's keys need not be adjacent.
-  std::set<std::string> children;
-  for (auto& [k, v] : j.items()) {
-    if (!Below(k, key)) continue;
-    std::string rest = k.substr(key.size() + 1);
-    children.insert(rest.substr(0, rest.find('\\')));
-  }
-  return {children.begin(), children.end()};
-}
-}  // namespace registry
-
 // ---------------------------------------------------------------- error information
 
 namespace {
@@ -199,15 +76,22 @@ std::string FullPath(const std::string& name) {
     if (!step.empty() && step != ".") full /= step;
   return full.string();
 }
-}  // namespace
 
-std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
-  if (!std::filesystem::exists(path)) throw std::runtime_error(path + ": no such file");
+// The file handed to the system loader, checked first: the loader takes a
+// damaged file's word for what to map and faults on it.
+void* OpenModuleFile(const std::string& path) {
+  CheckModuleFile(path);
   void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
   }
+  return handle;
+}
+}  // namespace
+
+std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
+  void* handle = OpenModuleFile(path);
   std::shared_ptr<LoadedModule> m(new LoadedModule);
   m->path_ = path;
   m->handle_ = handle;
@@ -227,10 +111,26 @@ LoadedModule::~LoadedModule() {
 
 void* LoadedModule::Symbol(const char* name) const { return dlsym(handle_, name); }
 
-HRESULT LoadedModule::RegisterServer() const { return reinterpret_cast<DllSimpleFn>(Symbol("DllRegisterServer"))(); }
-HRESULT LoadedModule::UnregisterServer() const {
-  return reinterpret_cast<DllSimpleFn>(Symbol("DllUnregisterServer"))();
+// The module's registration code calls the registry once per value; the
+// module and this library share one copy of the registry (the module links
+// the host library, it does not carry it), so the calls join the transaction
+// opened here on the same thread.
+HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
+  registry::Transaction all;
+  const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
+  if (Failed(hr)) return hr;
+  try {
+    const bool wrote = all.Commit();
+    if (changed) *changed = wrote;
+  } catch (const AutomationError& e) {
+    SetErrorInfo({e.Source(), e.Description()});
+    return SELFREG_E_CLASS;
+  }
+  return hr;
 }
+
+HRESULT LoadedModule::RegisterServer(bool* changed) const { return RunRegistration("DllRegisterServer", changed); }
+HRESULT LoadedModule::UnregisterServer(bool* changed) const { return RunRegistration("DllUnregisterServer", changed); }
 bool LoadedModule::CanUnloadNow() const {
   return reinterpret_cast<DllSimpleFn>(Symbol("DllCanUnloadNow"))() == S_OK;
 }
@@ -342,11 +242,7 @@ ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
-  void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
-  }
+  void* handle = OpenModuleFile(path);
   try {
     auto bytes = Find(TableOf(handle, path), type, id, path);
     dlclose(handle);

@@ -20,9 +20,37 @@ namespace host {
 
 // A file-backed registry: keys with named string values ("" is the default
 // value). The file is named by the environment variable QRV_REGISTRY_FILE,
-// default ~/.qrv_registry.json. Every call reads and writes the file.
+// else it is .qrv_registry.json in $HOME, else in the home folder the user
+// database names for the user. Every call outside a transaction reads the
+// file and, when it changed something, writes it. A file that is no store (not
+// one JSON object of keys holding objects of text values, a folder, a path
+// that cannot lead to a file) raises AutomationError naming the file, and no
+// call changes it.
 namespace registry {
+// Throws AutomationError when there is no home folder to keep the store in.
 std::string StorePath();
+
+// The calling thread's registry calls from here to Commit reach the store
+// together, in one write, or not at all: the store is read at the first call,
+// every call sees the changes before it, and a transaction that ends without
+// Commit leaves the store as it was. Inside an open transaction a new one
+// joins it: its Commit writes nothing, and ending without Commit takes back
+// only its own changes.
+class QRV_HOST_EXPORT Transaction {
+ public:
+  Transaction();
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  // True when the transaction's calls changed the store; the outermost one
+  // writes it then. Throws AutomationError when the write fails, and the
+  // store stays as it was.
+  bool Commit();
+
+ private:
+  bool committed_ = false;
+};
+
 void SetValue(const std::string& key, const std::string& name, const std::string& value);
 std::optional<std::string> GetValue(const std::string& key, const std::string& name = "");
 bool KeyExists(const std::string& key);
@@ -61,8 +89,13 @@ class LoadedModule {
   ~LoadedModule();  // unloads when the module answers that it may be unloaded
 
   const std::string& Path() const { return path_; }
-  HRESULT RegisterServer() const;
-  HRESULT UnregisterServer() const;
+  // The module's DllRegisterServer / DllUnregisterServer inside one registry
+  // transaction: the store is written once when the entry point succeeds, and
+  // not at all when it fails or the write does (SELFREG_E_CLASS, the reason
+  // left as error information). `changed`, when given, tells whether the
+  // store changed.
+  HRESULT RegisterServer(bool* changed = nullptr) const;
+  HRESULT UnregisterServer(bool* changed = nullptr) const;
   bool CanUnloadNow() const;
   // Through DllGetClassObject and the class factory; throws AutomationError.
   ComPtr<IUnknown> CreateInstance(const GUID& clsid) const;
@@ -70,6 +103,7 @@ class LoadedModule {
  private:
   LoadedModule() = default;
   void* Symbol(const char* name) const;
+  HRESULT RunRegistration(const char* entry, bool* changed) const;
   std::string path_;
   void* handle_ = nullptr;
 };

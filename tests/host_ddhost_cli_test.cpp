@@ -1,10 +1,14 @@
 // The command-line tools as a user runs them: exit codes, the JSON they print,
 // and error messages that name what went wrong. Also the README's registry
 // example: regsvr, then ddhost by programmatic identifier.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -317,6 +321,27 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
   EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "sub" / "linked.dll").string());
 }
 
+// A usage error names the option and exits 2, whatever code the parser has
+// for it; asking for help is no error.
+TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "module is required"},
+      {"--bogus x.dll", "--bogus"},
+      {"a.dll b.dll", "b.dll"},
+      {"--unregister=maybe a.dll", "--unregister"},
+  };
+  for (const auto& [args, named] : cases) {
+    SCOPED_TRACE(args);
+    auto o = Regsvr(args);
+    EXPECT_EQ(o.exitCode, 2) << o.err;
+    EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
+  }
+  auto help = Regsvr("--help");
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_NE(help.out.find("--unregister"), std::string::npos) << help.out;
+  EXPECT_FALSE(std::filesystem::exists(store_.Path())) << "a refused run wrote the registry store";
+}
+
 // A failing registration names the file, the failure code and the reason.
 TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
   namespace fs = std::filesystem;
@@ -330,7 +355,7 @@ TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
   } cases[] = {
       {"", unreadable, "the registry store " + unreadable + " is unreadable"},
       {"-u ", unreadable, "the registry store " + unreadable + " is unreadable"},
-      {"", unwritable, "cannot write the registry store " + unwritable},
+      {"", unwritable, "the registry store " + unwritable + " is unreadable: Not a directory"},
   };
   const std::string module = qrvtest::ModuleFile();
   for (const auto& c : cases) {
@@ -342,6 +367,229 @@ TEST_F(HostCli, RegsvrNamesTheReasonOfAFailure) {
     EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out;
   }
+}
+
+// A damaged module file is refused before the system loader maps it (which
+// faults on a file cut short), by both tools, with the reason and exit 1.
+TEST_F(HostCli, DamagedModuleFilesAreRefusedBeforeLoading) {
+  namespace fs = std::filesystem;
+  const std::string module = qrvtest::ModuleFile();
+  const auto size = fs::file_size(module);
+  std::string whole(size, '\0');
+  std::ifstream(module, std::ios::binary).read(whole.data(), static_cast<std::streamsize>(size));
+  // The module's first page with one field of its ELF header changed.
+  auto patched = [&](std::size_t at, std::string bytes) { return whole.substr(0, 4096).replace(at, bytes.size(), bytes); };
+  const struct {
+    std::string name, content, reason;
+  } cases[] = {
+      {"empty.dll", "", "the file is empty"},
+      {"cut-40.dll", whole.substr(0, 40), "less than its ELF header"},
+      {"cut-100.dll", whole.substr(0, 100), "program headers end beyond"},
+      {"cut-4096.dll", whole.substr(0, 4096), "loadable segment"},
+      {"cut-half.dll", whole.substr(0, size / 2), "cut short"},
+      {"cut-last-byte.dll", whole.substr(0, size - 1), "section headers end beyond"},
+      {"text.dll", "plain text, long enough to hold an ELF header if it were one.......", "not an ELF file"},
+      {"class32.dll", patched(EI_CLASS, std::string(1, ELFCLASS32)), "32-bit"},
+      {"executable.dll", patched(16, std::string("\x02\x00", 2)), "not a shared library but an executable"},
+      {"machine.dll", patched(18, std::string("\x02\x00", 2)), "another architecture"},
+  };
+  const fs::path folder = store_.Folder();
+  fs::create_directory(folder / "folder.dll");
+  std::vector<std::pair<std::string, std::string>> files = {{(folder / "folder.dll").string(), "it is a folder"}};
+  for (const auto& c : cases) {
+    std::ofstream(folder / c.name, std::ios::binary) << c.content;
+    files.emplace_back((folder / c.name).string(), c.reason);
+  }
+  whole.clear();
+  for (const auto& [file, reason] : files) {
+    const std::pair<std::string, std::string> runs[] = {{QRV_DDHOST_FILE, "--module " + Quote(file) + " info"},
+                                                         {QRV_REGSVR_FILE, Quote(file)}};
+    for (const auto& [tool, args] : runs) {
+      SCOPED_TRACE(tool + " " + args);
+      auto o = Run(tool, args);
+      EXPECT_EQ(o.exitCode, 1) << o.err;
+      EXPECT_NE(o.err.find(file + ": cannot be loaded: "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(store_.Path())) << "a refused module wrote the registry store";
+}
+
+// ---------------------------------------------------------------- bad registry stores
+
+namespace fs = std::filesystem;
+
+// Every entry of a folder as lstat sees it: kind, mode, link target, bytes.
+struct Entry {
+  std::string kind;  // type and permission bits, or the link target
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> Snapshot(const fs::path& folder) {
+  std::map<std::string, Entry> all;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
+    Entry entry;
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(st.st_mode));
+    entry.kind = S_ISLNK(st.st_mode) ? "link to " + fs::read_symlink(e.path()).string() : mode;
+    if (S_ISREG(st.st_mode)) {
+      std::stringstream bytes;
+      bytes << std::ifstream(e.path(), std::ios::binary).rdbuf();
+      entry.bytes = bytes.str();
+    }
+    all[e.path().lexically_relative(folder).string()] = entry;
+  }
+  return all;
+}
+
+// The tools against each kind of bad store: a store that is no registry is
+// refused by all three runs, named, and left exactly as it was; the others
+// are used where they are, the way they are. Permission rows run the tools as
+// an unprivileged user, for whom permissions hold even when the tests run as
+// the superuser.
+TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
+  const std::string module = qrvtest::ModuleFile();
+  const std::string clsidKey = "CLSID\\{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}";
+  const std::string others = R"({"Other\\Key": {"": "kept"}})";
+  auto file = [](const fs::path& path, const std::string& text, fs::perms mode = fs::perms(0644)) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::permissions(path, mode);
+    return path;
+  };
+  const struct {
+    std::string name;
+    std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store path
+    std::string refusal;                            // "" for a store the tools use
+    bool unprivileged = false;
+  } cases[] = {
+      {"array", [&](const fs::path& d) { return file(d / "s.json", "[1,2,3]"); }, "it holds a JSON array"},
+      {"text", [&](const fs::path& d) { return file(d / "s.json", "\"text\""); }, "it holds a JSON string"},
+      {"number", [&](const fs::path& d) { return file(d / "s.json", "42"); }, "it holds a JSON number"},
+      {"null", [&](const fs::path& d) { return file(d / "s.json", "null\n"); }, "it holds a JSON null"},
+      {"key holding text",
+       [&](const fs::path& d) { return file(d / "s.json", Json{{clsidKey, "x"}}.dump()); },
+       "the key \"" + clsidKey + "\" holds a JSON string"},
+      {"value not text",
+       [&](const fs::path& d) { return file(d / "s.json", R"({"Other": {"": "x", "n": 5}})"); },
+       "the value \"n\" of the key \"Other\" is a JSON number"},
+      {"folder",
+       [&](const fs::path& d) {
+         fs::create_directories(d / "s.json");
+         return d / "s.json";
+       },
+       "it is a folder"},
+      {"path through a file",
+       [&](const fs::path& d) { return file(d / "plain", "a file where a folder belongs") / "s.json"; },
+       "Not a directory"},
+      {"unreadable", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms::none); },
+       "Permission denied", true},
+      {"no store yet",
+       [&](const fs::path& d) {
+         fs::create_directories(d);
+         return d / "s.json";
+       },
+       ""},
+      {"mode 600", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms(0600)); }, ""},
+      {"symbolic link",
+       [&](const fs::path& d) {
+         file(d / "real" / "s.json", others);
+         fs::create_symlink("real/s.json", d / "link.json");
+         return d / "link.json";
+       },
+       ""},
+      {"link to no store yet",
+       [&](const fs::path& d) {
+         fs::create_directories(d / "real");
+         fs::create_symlink(d / "real" / "s.json", d / "link.json");
+         return d / "link.json";
+       },
+       ""},
+      {"read-only folder",
+       [&](const fs::path& d) {
+         const auto store = file(d / "ro" / "s.json", others, fs::perms(0666));
+         fs::permissions(d / "ro", fs::perms(0555));
+         return store;
+       },
+       "", true},
+  };
+
+  // Unprivileged: as nobody when the tests run as the superuser, else as the user.
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  fs::permissions(store_.Folder(), fs::perms(0755));
+  const bool nobodyCanRun = !root || qrvtest::RunCommand(asNobody + "test -r " + Quote(module)).exit_code == 0;
+
+  std::string skipped;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !nobodyCanRun) {
+      skipped += " '" + c.name + "'";
+      continue;
+    }
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = c.make(folder);
+    if (c.unprivileged && root) {
+      ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+      for (const auto& e : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+    }
+    const std::string context = Env("QRV_REGISTRY_FILE", store.string()) + (c.unprivileged && root ? asNobody : "");
+    const auto before = Snapshot(folder);
+    const bool existed = fs::exists(store);
+    auto regsvr = [&](const std::string& flag) { return Regsvr(flag + Quote(module), context); };
+    auto byProgId = [&] { return Ddhost("--progid QRVTMB_HC9B30201 info", context); };
+
+    if (!c.refusal.empty()) {
+      for (const auto& o : {regsvr(""), regsvr("-u "), byProgId()}) {
+        EXPECT_EQ(o.exitCode, 1) << o.err;
+        EXPECT_NE(o.err.find("the registry store " + store.string() + " is unreadable: " + c.refusal),
+                  std::string::npos)
+            << o.err;
+      }
+      EXPECT_EQ(Snapshot(folder), before);
+    } else {
+      auto reg = regsvr("");
+      EXPECT_EQ(reg.exitCode, 0) << reg.err;
+      EXPECT_NE(reg.out.find("DllRegisterServer in " + module + " succeeded (registry store " + store.string()),
+                std::string::npos)
+          << reg.out;
+      auto loaded = byProgId();
+      EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+      const Json registered = Json::parse(std::ifstream(store));
+      EXPECT_TRUE(registered.contains(clsidKey)) << registered.dump();
+      EXPECT_EQ(registered.contains("Other\\Key"), existed) << "what others wrote stays";
+      auto unreg = regsvr("-u ");
+      EXPECT_EQ(unreg.exitCode, 0) << unreg.err;
+      auto again = regsvr("-u ");
+      EXPECT_EQ(again.exitCode, 0) << again.err;
+      EXPECT_NE(again.out.find("succeeded: nothing was registered"), std::string::npos) << again.out;
+      auto gone = byProgId();
+      EXPECT_EQ(gone.exitCode, 1);
+      EXPECT_NE(gone.err.find("not registered"), std::string::npos) << gone.err;
+      // Every entry there before is still the same kind with the same mode (a
+      // link still a link), and the only new entry is a store written through.
+      const auto after = Snapshot(folder);
+      for (const auto& [path, entry] : before) {
+        ASSERT_TRUE(after.count(path)) << path;
+        EXPECT_EQ(after.at(path).kind, entry.kind) << path;
+      }
+      for (const auto& [path, entry] : after) {
+        if (!before.count(path)) {
+          EXPECT_EQ(fs::weakly_canonical(folder / path), fs::weakly_canonical(store));
+        }
+      }
+    }
+    std::error_code ignored;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ignored))
+      if (!fs::is_symlink(e.symlink_status())) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder);
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "rows not run, setpriv cannot run the tools as an unprivileged user here:" << skipped;
 }
 
 }  // namespace

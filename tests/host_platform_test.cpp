@@ -2,12 +2,15 @@
 // the module's life through the registry: registration, creation by
 // programmatic identifier, unloading and unregistration.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/identity.h"
@@ -88,6 +91,93 @@ TEST_F(HostRegistryStore, DefaultsToTheHomeFolder) {
   else
     unsetenv("HOME");
   // The fixture puts QRV_REGISTRY_FILE back when it ends.
+}
+
+// A service or `env -i` runs without HOME: the store is still the user's own,
+// in the home folder the user database names, never the current folder.
+TEST_F(HostRegistryStore, WithoutHomeTheUserDatabaseNamesTheFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  unsetenv("QRV_REGISTRY_FILE");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_TRUE(user && user->pw_dir && *user->pw_dir);
+  const std::string expected = std::string(user->pw_dir) + "/.qrv_registry.json";
+  for (const char* unsetOrEmpty : {static_cast<const char*>(nullptr), ""}) {
+    if (unsetOrEmpty)
+      setenv("HOME", unsetOrEmpty, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(registry::StorePath(), expected);
+  }
+  if (home)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+// Inside a transaction every call sees the changes before it, the file stays
+// as it was until the outermost Commit writes them all, and a transaction
+// that ends without Commit takes back its own changes and no others.
+TEST_F(HostRegistryStore, ATransactionWritesOnceAtCommitOrNotAtAll) {
+  registry::SetValue("Kept", "", "before");
+  auto text = [&] {
+    std::stringstream s;
+    s << std::ifstream(store_.Path()).rdbuf();
+    return s.str();
+  };
+  const std::string before = text();
+  {
+    registry::Transaction abandoned;
+    registry::SetValue("A", "", "1");
+    EXPECT_TRUE(registry::DeleteValue("Kept", ""));
+    EXPECT_EQ(registry::GetValue("A"), "1");
+    EXPECT_FALSE(registry::KeyExists("Kept"));
+    EXPECT_EQ(text(), before) << "written before Commit";
+  }
+  EXPECT_EQ(text(), before);
+  {
+    registry::Transaction outer;
+    registry::SetValue("A", "", "1");
+    {
+      registry::Transaction joined;
+      registry::SetValue("B", "", "2");
+      EXPECT_TRUE(joined.Commit());
+    }
+    {
+      registry::Transaction joinedAbandoned;
+      registry::SetValue("C", "", "3");
+      registry::DeleteValue("A", "");
+    }
+    EXPECT_EQ(text(), before) << "written before the outermost Commit";
+    EXPECT_TRUE(outer.Commit());
+  }
+  EXPECT_EQ(registry::GetValue("A"), "1");
+  EXPECT_EQ(registry::GetValue("B"), "2");
+  EXPECT_FALSE(registry::KeyExists("C"));
+  EXPECT_EQ(registry::GetValue("Kept"), "before");
+  const std::string committed = text();
+  {
+    registry::Transaction unchanged;
+    registry::SetValue("A", "", "1");
+    EXPECT_FALSE(unchanged.Commit()) << "setting a value to what it is changes nothing";
+  }
+  EXPECT_EQ(text(), committed);
+}
+
+// Writers that read, change and write the store at the same time each keep
+// their change: none writes over another's (threads here, each opening the
+// store as a process of its own would).
+TEST_F(HostRegistryStore, ConcurrentWritersLoseNoChange) {
+  constexpr int kWriters = 4, kValues = 25;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([w] {
+      for (int v = 0; v < kValues; ++v) registry::SetValue("W" + std::to_string(w), std::to_string(v), "x");
+    });
+  for (auto& t : writers) t.join();
+  for (int w = 0; w < kWriters; ++w)
+    for (int v = 0; v < kValues; ++v)
+      EXPECT_EQ(registry::GetValue("W" + std::to_string(w), std::to_string(v)), "x") << w << " " << v;
 }
 
 TEST_F(HostRegistryStore, ValuesAreSetReadAndOverwritten) {

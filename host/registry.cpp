@@ -1,0 +1,393 @@
+// The registry store: one JSON object of keys, each an object of named text
+// values. A store is read whole, checked whole, changed in memory and written
+// back whole, so it is changed completely or not at all; what is not a store
+// is refused and left as it is, never taken for an empty one.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "host/platform.h"
+#include "host/unique_fd.h"
+
+namespace host::registry {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+AutomationError Unreadable(const std::string& path, const std::string& why) {
+  return AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + why);
+}
+
+AutomationError Unwritable(const std::string& path, const std::string& why) {
+  return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path + ": " + why);
+}
+
+bool ReadAll(int fd, std::string& out) {
+  out.clear();
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Every key an object, every value text: anything else was not written by a
+// registry, and a write would lose it.
+void CheckShape(const Json& store, const std::string& path) {
+  if (!store.is_object()) throw Unreadable(path, std::string("it holds a JSON ") + store.type_name() + ", not registry keys");
+  for (const auto& [key, values] : store.items()) {
+    if (!values.is_object())
+      throw Unreadable(path, "the key \"" + key + "\" holds a JSON " + values.type_name() + ", not named values");
+    for (const auto& [name, value] : values.items())
+      if (!value.is_string())
+        throw Unreadable(path, "the value \"" + name + "\" of the key \"" + key + "\" is a JSON " + value.type_name() +
+                                   ", not text");
+  }
+}
+
+// Reads the store and locks it against other processes until `lock` is
+// closed, so that no two read the same store, change it and write it over each
+// other's change. A writer replaces the file, so a lock taken on a file that
+// is no longer the store is taken again on the new one.
+Json Load(const std::string& path, int& lock) {
+  for (;;) {
+    // Not blocking: a pipe in the store's place is refused below, not waited on.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd < 0) {
+      // No store yet (nor its folder, nor the target of a link to it) is an
+      // empty registry; any other failure is no such thing.
+      if (errno == ENOENT) return Json::object();
+      throw Unreadable(path, std::strerror(errno));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw Unreadable(path, "it is a folder");
+    if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is not a regular file");
+    // A file system without locks leaves the store unguarded against another
+    // writer, but still read and written.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat now{};
+    if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
+    std::string text;
+    if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
+    Json store = Json::object();
+    // An empty file (as mktemp leaves it) is an empty store, not a broken one.
+    if (!text.empty()) {
+      try {
+        store = Json::parse(text);
+      } catch (const Json::exception& e) {
+        throw Unreadable(path, e.what());
+      }
+      CheckShape(store, path);
+    }
+    lock = fd.Release();
+    return store;
+  }
+}
+
+// The file a store path names, through any symbolic links to it: the store is
+// written where it is, and a link to it stays a link.
+std::string Target(const std::string& path) {
+  fs::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) throw Unwritable(path, ec.message());
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  throw Unwritable(path, std::strerror(ELOOP));
+}
+
+// The new text into the existing file itself. Only where a new file cannot
+// take its place: a crash midway leaves a mixed file, which the next read
+// refuses rather than takes for empty.
+void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text) {
+  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  std::string old;
+  if (fd < 0 || !ReadAll(fd, old)) throw Unwritable(path, std::strerror(errno));
+  // Room first, so that a full disk stops the write before it starts.
+  if (text.size() > old.size())
+    if (const int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+        rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
+      throw Unwritable(path, std::strerror(rc));
+  // Padded to the old length: until the file is cut to its new length, it
+  // still reads as the new store (trailing blanks are valid JSON).
+  std::string padded = text;
+  if (old.size() > text.size()) padded.append(old.size() - text.size(), ' ');
+  if (!WriteAll(fd, padded) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ::fsync(fd) != 0) {
+    const int why = errno;
+    // The old text back, as far as the file lets it be written.
+    if (WriteAll(fd, old)) (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    throw Unwritable(path, std::strerror(why));
+  }
+}
+
+// A new file beside the store, renamed over it once it is complete, so that a
+// crash leaves either store whole. The new file must be the store in all but
+// its text (its folder writable, its mode and owner taken over, no other name
+// for the old file to keep); where it cannot be, the store is rewritten in place.
+// `replace` is false when the store was found missing, and so not locked: a
+// store another writer has created since is not replaced, and the answer is false.
+bool Save(const std::string& path, const Json& store, bool replace) {
+  const std::string target = Target(path);
+  const std::string text = store.dump(2) + '\n';
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !replace) return false;
+  if (exists && st.st_nlink > 1) {
+    RewriteInPlace(path, target, text);
+    return true;
+  }
+  const fs::path folder = fs::path(target).parent_path();
+  if (!exists && !folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw Unwritable(path, ec.message());
+  }
+  // A name of this process's own, so two writers never share one. A new
+  // store gets the mode the user's umask gives; a replacement is made private
+  // until it has the store's own.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp;
+  int created = -1;
+  for (int attempt = 0; created < 0 && attempt < 100; ++attempt) {
+    tmp = target + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    created = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (created < 0 && errno != EEXIST) break;
+  }
+  if (created < 0) {
+    if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) throw Unwritable(path, std::strerror(errno));
+    RewriteInPlace(path, target, text);
+    return true;
+  }
+  UniqueFd fd(created);
+  auto discard = [&] {
+    const int why = errno;
+    ::unlink(tmp.c_str());
+    errno = why;
+  };
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    discard();
+    RewriteInPlace(path, target, text);
+    return true;
+  }
+  if (!WriteAll(fd, text) || (exists && ::fchmod(fd, st.st_mode & 07777) != 0) || ::fsync(fd) != 0) {
+    discard();
+    throw Unwritable(path, std::strerror(errno));
+  }
+  // A new store takes its name only if no other writer has taken it (a link
+  // fails where a rename would replace); a file system without links gets the rename.
+  bool placed = false;
+  if (!exists) {
+    if (::link(tmp.c_str(), target.c_str()) == 0) {
+      ::unlink(tmp.c_str());
+      placed = true;
+    } else if (errno == EEXIST) {
+      discard();
+      return false;
+    }
+  }
+  if (!placed && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    discard();
+    throw Unwritable(path, std::strerror(errno));
+  }
+  // The rename itself made durable; a folder that cannot be synced loses nothing.
+  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir >= 0) (void)::fsync(dir);
+  return true;
+}
+
+// The calling thread's open transactions: the store as read, its changed
+// copy, and per transaction the copy as it stood when it began (none: the
+// store was not read yet, so nothing was changed).
+struct Pending {
+  std::string path;
+  std::optional<Json> read;
+  Json current;
+  int lock = -1;  // the store as read, locked until the outermost transaction ends (-1: there was none)
+  std::vector<std::optional<Json>> savepoints;
+
+  void Forget() {
+    if (lock >= 0) ::close(lock);
+    lock = -1;
+    read.reset();
+    current = Json();
+  }
+};
+thread_local Pending t_pending;
+
+// The store as this thread's transaction sees it, read at its first use.
+Json& Current() {
+  Pending& p = t_pending;
+  if (!p.read) {
+    p.path = StorePath();
+    p.read = Load(p.path, p.lock);
+    p.current = *p.read;
+  }
+  return p.current;
+}
+
+// One call on its own is a transaction of its own; inside an open one it joins it.
+template <class F>
+auto Transact(F&& f) {
+  Transaction one;
+  auto result = f(Current());
+  one.Commit();
+  return result;
+}
+
+bool Below(const std::string& key, const std::string& root) {
+  return key.size() > root.size() && key.compare(0, root.size(), root) == 0 && key[root.size()] == '\\';
+}
+
+}  // namespace
+
+Transaction::Transaction() {
+  Pending& p = t_pending;
+  p.savepoints.push_back(p.read ? std::optional<Json>(p.current) : std::nullopt);
+}
+
+Transaction::~Transaction() {
+  Pending& p = t_pending;
+  if (!committed_) {
+    if (p.savepoints.back())
+      p.current = std::move(*p.savepoints.back());
+    else
+      p.Forget();  // read inside this transaction: the next use reads it afresh
+  }
+  p.savepoints.pop_back();
+  if (p.savepoints.empty()) p.Forget();
+}
+
+bool Transaction::Commit() {
+  Pending& p = t_pending;
+  committed_ = true;
+  if (!p.read) return false;
+  const auto& begun = p.savepoints.back();
+  const bool changed = p.current != (begun ? *begun : *p.read);
+  if (p.savepoints.size() == 1 && changed) {
+    committed_ = false;  // a failed write changes nothing
+    while (!Save(p.path, p.current, p.lock >= 0)) {
+      // Another writer created the store since this one found none: its
+      // values, with this transaction's on top (found none, it removed none).
+      Json created = Load(p.path, p.lock);
+      for (const auto& [key, values] : p.current.items())
+        for (const auto& [name, value] : values.items()) created[key][name] = value;
+      p.current = std::move(created);
+    }
+    committed_ = true;
+  }
+  return changed;
+}
+
+std::string StorePath() {
+  static constexpr const char* kFileName = "/.qrv_registry.json";
+  if (const char* env = std::getenv("QRV_REGISTRY_FILE"); env && *env) return env;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + kFileName;
+  // Without HOME (a service, `env -i`) the user's home folder is the one the
+  // user database names, where a login would have set HOME.
+  std::vector<char> buf(16384);
+  struct passwd entry{};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir)
+    return std::string(found->pw_dir) + kFileName;
+  throw AutomationError(E_FAIL, "Registry",
+                        "no registry store: neither QRV_REGISTRY_FILE nor HOME is set, and user " +
+                            std::to_string(::getuid()) + " has no home folder");
+}
+
+void SetValue(const std::string& key, const std::string& name, const std::string& value) {
+  Transact([&](Json& store) {
+    store[key][name] = value;
+    return true;
+  });
+}
+
+std::optional<std::string> GetValue(const std::string& key, const std::string& name) {
+  return Transact([&](Json& store) -> std::optional<std::string> {
+    auto k = store.find(key);
+    if (k == store.end()) return std::nullopt;
+    auto v = k->find(name);
+    if (v == k->end()) return std::nullopt;
+    return v->get<std::string>();
+  });
+}
+
+bool KeyExists(const std::string& key) {
+  return Transact([&](Json& store) {
+    if (store.contains(key)) return true;
+    for (const auto& [k, v] : store.items())
+      if (Below(k, key)) return true;
+    return false;
+  });
+}
+
+bool DeleteTree(const std::string& key) {
+  return Transact([&](Json& store) {
+    std::vector<std::string> doomed;
+    for (const auto& [k, v] : store.items())
+      if (k == key || Below(k, key)) doomed.push_back(k);
+    for (const auto& k : doomed) store.erase(k);
+    return !doomed.empty();
+  });
+}
+
+bool DeleteValue(const std::string& key, const std::string& name) {
+  return Transact([&](Json& store) {
+    auto it = store.find(key);
+    if (it == store.end() || !it->contains(name)) return false;
+    it->erase(name);
+    // Keys exist through their values and subkeys, so an emptied key is gone
+    // once its entry is, and its parents with it when nothing else holds them.
+    if (it->empty()) store.erase(it);
+    return true;
+  });
+}
+
+std::vector<std::string> SubKeys(const std::string& key) {
+  return Transact([&](Json& store) {
+    // A set, not a check against the last child: "A\\1.0.1" sorts between
+    // "A\\1.0" and "A\\1.0\\x", so one child's keys need not be adjacent.
+    std::set<std::string> children;
+    for (const auto& [k, v] : store.items()) {
+      if (!Below(k, key)) continue;
+      std::string rest = k.substr(key.size() + 1);
+      children.insert(rest.substr(0, rest.find('\\')));
+    }
+    return std::vector<std::string>(children.begin(), children.end());
+  });
+}
+
+}  // namespace host::registry
