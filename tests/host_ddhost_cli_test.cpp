@@ -44,15 +44,8 @@ std::string Env(const std::string& name, const std::string& value) { return name
 class HostCli : public ::testing::Test {
  protected:
   Outcome Run(const std::string& tool, const std::string& args, const std::string& context = "") {
-    const std::string errFile = store_.Folder() + "/stderr.txt";
-    const std::string cmd = context + Quote(tool) + " " + args + " 2>" + Quote(errFile);
-    const qrvtest::CommandOutcome run = qrvtest::RunCommand(cmd);
-    Outcome o{run.exit_code, run.out, ""};
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    o.err = s.str();
-    return o;
+    const auto run = qrvtest::RunCommand(context + Quote(tool) + " " + args, store_.Folder() + "/stderr.txt");
+    return Outcome{run.exit_code, run.out, run.err};
   }
   Outcome Ddhost(const std::string& args, const std::string& context = "") {
     return Run(QRV_DDHOST_FILE, args, context);
