@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/host_temp_registry.h"
 #include "tools/ddhost/set_value.h"
 
 namespace {
@@ -103,8 +104,8 @@ class DdhostProfile : public ::testing::Test {
     std::ofstream(path_, std::ios::binary) << text;
     return path_;
   }
-  void TearDown() override { std::filesystem::remove(path_); }
-  const std::string path_ = ::testing::TempDir() + "ddhost_profile.json";
+  qrvtest::TempFolder folder_{"ddhost-profile"};
+  const std::string path_ = folder_.Path() + "/profile.json";
 };
 
 TEST_F(DdhostProfile, NumbersFollowTheCommandLineRuleAndStringsStayTexts) {

@@ -2,13 +2,12 @@
 // message on standard error that names the option or value, and prints nothing
 // on standard output.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
 
 namespace {
 
@@ -17,19 +16,16 @@ using Json = nlohmann::json;
 class DdhostUsage : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A folder of each test's own: ctest runs the tests side by side.
-    std::string pattern = ::testing::TempDir() + "ddhost-usage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     std::ofstream(folder_ + "/wide.json") << R"({"tag": "FT-9", "hartaccesscode": 18446744073709551615})";
     std::ofstream(folder_ + "/unknown.json") << R"({"tag": "FT-9", "no_such_variable": 1})";
     std::ofstream(folder_ + "/list.json") << R"([1, 2, 3])";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) {
     return qrvtest::RunCommand("cd '" + folder_ + "' && '" + QRV_DDHOST_FILE + "' " + args, folder_ + "/stderr.txt");
   }
-  std::string folder_;
+  // A folder of each test's own: ctest runs the tests side by side.
+  qrvtest::TempFolder scratch_{"ddhost-usage"};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {

@@ -1,6 +1,6 @@
-// A registry store of the test's own: QRV_REGISTRY_FILE points into a fresh
-// temporary folder for the scope, so a test never touches the user's store or
-// the store of a test running beside it.
+// Temporary files of a test's own: a fresh folder for the scope, and a
+// registry store in one (QRV_REGISTRY_FILE points into it), so a test never
+// touches the user's store or the files of a test running beside it.
 #pragma once
 
 #include <stdlib.h>
@@ -14,13 +14,30 @@
 
 namespace qrvtest {
 
+// A new folder under the system's temporary folder, removed with all it holds.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "qrv-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder for " + prefix);
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 class TempRegistry {
  public:
-  TempRegistry() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qrv-registry-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder for the registry store");
-    folder_ = pattern;
-    path_ = folder_ + "/registry.json";
+  TempRegistry() : path_(folder_.Path() + "/registry.json") {
     if (const char* old = std::getenv(kVariable)) previous_ = old;
     setenv(kVariable, path_.c_str(), 1);
   }
@@ -29,18 +46,16 @@ class TempRegistry {
       setenv(kVariable, previous_->c_str(), 1);
     else
       unsetenv(kVariable);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   TempRegistry(const TempRegistry&) = delete;
   TempRegistry& operator=(const TempRegistry&) = delete;
 
   const std::string& Path() const { return path_; }
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_.Path(); }
 
  private:
   static constexpr const char* kVariable = "QRV_REGISTRY_FILE";
-  std::string folder_;
+  TempFolder folder_{"qrv-registry"};
   std::string path_;
   std::optional<std::string> previous_;
 };

@@ -83,45 +83,34 @@ void RequireUtf8(const std::string& what, const std::string& text) {
   if (!ddhost::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
+// Reads one piece of input; what it refuses is a usage error naming where it came from.
+template <class Read>
+auto Given(const std::string& where, Read read) {
+  try {
+    return read();
+  } catch (const ddhost::InputError& e) {
+    throw UsageError(where + e.what());
+  }
+}
+
 GivenValue NameValue(const std::string& option, const std::string& text) {
   const auto eq = text.find('=');
   if (eq == std::string::npos || eq == 0) throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
   GivenValue given{option, text.substr(0, eq), {}};
   RequireUtf8(option, given.name);
-  try {
-    given.value = ddhost::ParseSetValue(text.substr(eq + 1));
-  } catch (const ddhost::InputError& e) {
-    throw UsageError(option + " " + given.name + ": " + e.what());
-  }
+  given.value = Given(option + " " + given.name + ": ", [&] { return ddhost::ParseSetValue(text.substr(eq + 1)); });
   return given;
 }
 
 Inputs ReadInputs(const Options& o) {
   Inputs in;
-  if (!o.profile.empty()) {
-    try {
-      for (auto& [name, value] : ddhost::ReadProfile(o.profile))
-        in.values.push_back({"--profile " + o.profile, name, std::move(value)});
-    } catch (const ddhost::InputError& e) {
-      throw UsageError(std::string("--profile ") + e.what());
-    }
-  }
+  if (!o.profile.empty())
+    for (auto& [name, value] : Given("--profile ", [&] { return ddhost::ReadProfile(o.profile); }))
+      in.values.push_back({"--profile " + o.profile, name, std::move(value)});
   for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
-  if (o.value) {
-    try {
-      in.value = ddhost::ParseSetValue(*o.value);
-    } catch (const ddhost::InputError& e) {
-      throw UsageError(std::string("--value: ") + e.what());
-    }
-  }
-  for (const auto& r : o.responses) {
-    try {
-      in.responses.push_back(ddhost::ParseResponse(r));
-    } catch (const ddhost::InputError& e) {
-      throw UsageError(e.what());
-    }
-  }
+  if (o.value) in.value = Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); });
+  for (const auto& r : o.responses) in.responses.push_back(Given("", [&] { return ddhost::ParseResponse(r); }));
   for (const auto& name : o.names) RequireUtf8("item name", name);
   RequireUtf8("item name", o.target);
   for (const auto& m : o.abort_methods) RequireUtf8("--abort-methods", m);
