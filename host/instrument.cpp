@@ -159,6 +159,13 @@ void SimulatedInstrument::Set(const std::string& name, const Variant& value) {
   it->second = value;
 }
 
+std::optional<std::string> SimulatedInstrument::Refuses(const std::string& name, const Variant& value) {
+  if (name != "device_status") return std::nullopt;
+  const bool byte = value.IsWhole() && value.ToInt64() >= 0 && value.ToInt64() <= 255;
+  if (byte) return std::nullopt;
+  return "the device status is one byte, a whole number from 0 to 255";
+}
+
 Variant SimulatedInstrument::Get(const std::string& name) const {
   auto it = values_.find(name);
   if (it == values_.end()) Fail(E_INVALIDARG, "the instrument keeps no parameter named '" + name + "'");

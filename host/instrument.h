@@ -26,6 +26,11 @@ class SimulatedInstrument {
   void Load(const std::function<std::optional<Variant>(const std::string& name)>& value_of);
   // A parameter by name; raises an automation error for a name the instrument does not keep.
   void Set(const std::string& name, const Variant& value);
+  // Why the instrument cannot keep `value` as the named parameter it keeps
+  // (the status byte takes only a whole number from 0 to 255); nothing when it
+  // can. For a host that checks what its user gives before anything runs: Set
+  // and Load take any value, and a status that is no byte counts as its low byte.
+  static std::optional<std::string> Refuses(const std::string& name, const Variant& value);
   Variant Get(const std::string& name) const;
   bool Keeps(const std::string& name) const { return values_.count(name) != 0; }
   // Every parameter kept, by name in the instrument's own order.

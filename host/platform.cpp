@@ -117,6 +117,12 @@ void* LoadedModule::Symbol(const char* name) const { return dlsym(handle_, name)
 // opened here on the same thread.
 HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
   registry::Transaction all;
+  try {
+    registry::RequireWritable();
+  } catch (const AutomationError& e) {
+    SetErrorInfo({e.Source(), e.Description()});
+    return SELFREG_E_CLASS;
+  }
   const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
   if (Failed(hr)) return hr;
   try {

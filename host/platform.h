@@ -51,6 +51,11 @@ class QRV_HOST_EXPORT Transaction {
   bool committed_ = false;
 };
 
+// For a caller about to change the store, inside a transaction: reads it now
+// and raises AutomationError, as a write would, when it is no store or this
+// user may not write it, so that even a call that would change nothing is refused.
+void RequireWritable();
+
 void SetValue(const std::string& key, const std::string& name, const std::string& value);
 std::optional<std::string> GetValue(const std::string& key, const std::string& name = "");
 bool KeyExists(const std::string& key);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/text.h"
 #include "host/unique_fd.h"
 
 namespace host::registry {
@@ -29,12 +30,14 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 AutomationError Unreadable(const std::string& path, const std::string& why) {
-  return AutomationError(E_FAIL, "Registry", "the registry store " + path + " is unreadable: " + why);
+  return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + " is unreadable: " + why);
 }
 
 AutomationError Unwritable(const std::string& path, const std::string& why) {
-  return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + path + ": " + why);
+  return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + Printable(path) + ": " + why);
 }
+
+std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
 
 bool ReadAll(int fd, std::string& out) {
   out.clear();
@@ -65,11 +68,39 @@ void CheckShape(const Json& store, const std::string& path) {
   if (!store.is_object()) throw Unreadable(path, std::string("it holds a JSON ") + store.type_name() + ", not registry keys");
   for (const auto& [key, values] : store.items()) {
     if (!values.is_object())
-      throw Unreadable(path, "the key \"" + key + "\" holds a JSON " + values.type_name() + ", not named values");
+      throw Unreadable(path, "the key " + Quoted(key) + " holds a JSON " + values.type_name() + ", not named values");
     for (const auto& [name, value] : values.items())
       if (!value.is_string())
-        throw Unreadable(path, "the value \"" + name + "\" of the key \"" + key + "\" is a JSON " + value.type_name() +
-                                   ", not text");
+        throw Unreadable(path, "the value " + Quoted(name) + " of the key " + Quoted(key) + " is a JSON " +
+                                   value.type_name() + ", not text");
+  }
+}
+
+// The store's text judged whole: JSON ends at a NUL for the parser, and an
+// object keeps only the last of two equal names; either would lose what
+// follows or what came first when the store is written back.
+Json ParseStore(const std::string& text, const std::string& path) {
+  if (const auto nul = text.find('\0'); nul != std::string::npos)
+    throw Unreadable(path, "it holds a NUL byte at byte " + std::to_string(nul) + ", not JSON text");
+  std::vector<std::set<std::string>> names;  // per open object, the names seen
+  std::string key;                           // the key being read, at the top level
+  const auto once = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) names.emplace_back();
+    if (event == Json::parse_event_t::object_end) names.pop_back();
+    if (event == Json::parse_event_t::key) {
+      const std::string name = parsed.get<std::string>();
+      if (names.size() == 1) key = name;
+      if (!names.back().insert(name).second)
+        throw Unreadable(path, names.size() == 1 ? "the key " + Quoted(name) + " occurs twice"
+                                                 : "the value " + Quoted(name) + " of the key " + Quoted(key) +
+                                                       " occurs twice");
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, once);
+  } catch (const Json::exception& e) {
+    throw Unreadable(path, Reason(e.what()));
   }
 }
 
@@ -78,6 +109,9 @@ void CheckShape(const Json& store, const std::string& path) {
 // other's change. A writer replaces the file, so a lock taken on a file that
 // is no longer the store is taken again on the new one.
 Json Load(const std::string& path, int& lock) {
+  // A name that ends in a separator, "." or ".." names a folder, never a file.
+  if (const auto last = fs::path(path).filename(); last.empty() || last == "." || last == "..")
+    throw Unreadable(path, "the name is a folder's, not a file's");
   for (;;) {
     // Not blocking: a pipe in the store's place is refused below, not waited on.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -102,11 +136,7 @@ Json Load(const std::string& path, int& lock) {
     Json store = Json::object();
     // An empty file (as mktemp leaves it) is an empty store, not a broken one.
     if (!text.empty()) {
-      try {
-        store = Json::parse(text);
-      } catch (const Json::exception& e) {
-        throw Unreadable(path, e.what());
-      }
+      store = ParseStore(text, path);
       CheckShape(store, path);
     }
     lock = fd.Release();
@@ -136,22 +166,68 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
   std::string old;
   if (fd < 0 || !ReadAll(fd, old)) throw Unwritable(path, std::strerror(errno));
-  // Room first, so that a full disk stops the write before it starts.
-  if (text.size() > old.size())
-    if (const int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
-        rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
-      throw Unwritable(path, std::strerror(rc));
+  // Room first, so that a full disk stops the write before it starts; the
+  // file keeps its length until the text is written.
+  if (text.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    throw Unwritable(path, std::strerror(errno));
   // Padded to the old length: until the file is cut to its new length, it
   // still reads as the new store (trailing blanks are valid JSON).
   std::string padded = text;
   if (old.size() > text.size()) padded.append(old.size() - text.size(), ' ');
   if (!WriteAll(fd, padded) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ::fsync(fd) != 0) {
     const int why = errno;
-    // The old text back, as far as the file lets it be written.
-    if (WriteAll(fd, old)) (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    // The old text back, as far as the file lets it be written, and its old
+    // length in any case: a write that failed at its start changed nothing else.
+    (void)WriteAll(fd, old);
+    (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    (void)::fsync(fd);
     throw Unwritable(path, std::strerror(why));
   }
 }
+
+// Whether this user may change the store file (through its permissions, as
+// the kernel judges them for the effective user); a store not there yet may be created.
+void CheckWritable(const std::string& path, const std::string& target, bool exists) {
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
+}
+
+// The folders a new store needs, made one by one from the first that is
+// missing; unless kept, they go again (deepest first) when the store could not
+// be written, so a failed write leaves nothing behind.
+class NewFolders {
+ public:
+  NewFolders(const std::string& path, const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && ::access(at.c_str(), F_OK) != 0 && errno == ENOENT;
+         at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.root_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+        const int why = errno;
+        RemoveMade();
+        throw Unwritable(path, std::strerror(why));
+      }
+      made_.push_back(*it);
+    }
+  }
+  ~NewFolders() {
+    if (!keep_) RemoveMade();
+  }
+  NewFolders(const NewFolders&) = delete;
+  NewFolders& operator=(const NewFolders&) = delete;
+  void Keep() { keep_ = true; }
+
+ private:
+  void RemoveMade() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) (void)::rmdir(it->c_str());
+  }
+  std::vector<fs::path> made_;
+  bool keep_ = false;
+};
 
 // A new file beside the store, renamed over it once it is complete, so that a
 // crash leaves either store whole. The new file must be the store in all but
@@ -165,16 +241,14 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   struct stat st{};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !replace) return false;
+  // A store its owner made read-only stays as it is: a rename would replace it all the same.
+  CheckWritable(path, target, exists);
   if (exists && st.st_nlink > 1) {
     RewriteInPlace(path, target, text);
     return true;
   }
   const fs::path folder = fs::path(target).parent_path();
-  if (!exists && !folder.empty()) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) throw Unwritable(path, ec.message());
-  }
+  NewFolders folders(path, exists ? fs::path() : folder);
   // A name of this process's own, so two writers never share one. A new
   // store gets the mode the user's umask gives; a replacement is made private
   // until it has the store's own.
@@ -215,6 +289,7 @@ bool Save(const std::string& path, const Json& store, bool replace) {
       placed = true;
     } else if (errno == EEXIST) {
       discard();
+      folders.Keep();  // the other writer's store is in them
       return false;
     }
   }
@@ -222,6 +297,7 @@ bool Save(const std::string& path, const Json& store, bool replace) {
     discard();
     throw Unwritable(path, std::strerror(errno));
   }
+  folders.Keep();
   // The rename itself made durable; a folder that cannot be synced loses nothing.
   UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir >= 0) (void)::fsync(dir);
@@ -309,6 +385,14 @@ bool Transaction::Commit() {
     committed_ = true;
   }
   return changed;
+}
+
+void RequireWritable() {
+  Current();
+  Pending& p = t_pending;
+  const std::string target = Target(p.path);
+  struct stat st{};
+  CheckWritable(p.path, target, ::stat(target.c_str(), &st) == 0);
 }
 
 std::string StorePath() {

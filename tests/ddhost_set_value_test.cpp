@@ -129,7 +129,7 @@ TEST_F(DdhostProfile, RefusalsNameTheFileAndTheValue) {
       {R"({"a": 18446744073709551615})", "value of 'a': the integer '18446744073709551615' is beyond the 32-bit range"},
       {R"({"a": -2147483649})", "value of 'a': the integer '-2147483649' is beyond the 32-bit range"},
       {R"({"a": 123456789012345678901234567890})", "value of 'a': the integer"},
-      {R"({"a": 1e999})", "number overflow parsing '1e999'"},
+      {R"({"a": 1e999})", "value of 'a': the real '1e999' is beyond the range of a Double"},
       {R"({"a": null})", "value of 'a' must be a number, a text, true or false, not null"},
       {R"({"a": [1]})", "value of 'a' must be a number, a text, true or false, not an array"},
       {R"({"a": {"b": 1}})", "value of 'a' must be a number, a text, true or false, not an object"},

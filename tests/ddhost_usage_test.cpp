@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "host/text.h"
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 
@@ -13,15 +14,31 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A message is whole UTF-8 with no control character but its line ends.
+void ExpectPrintable(const std::string& message) {
+  EXPECT_TRUE(host::ValidUtf8(message)) << message;
+  for (char c : message)
+    if (c != '\n') EXPECT_GE(static_cast<unsigned char>(c), 0x20) << message;
+}
+
 class DdhostUsage : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(folder_ + "/wide.json") << R"({"tag": "FT-9", "hartaccesscode": 18446744073709551615})";
     std::ofstream(folder_ + "/unknown.json") << R"({"tag": "FT-9", "no_such_variable": 1})";
     std::ofstream(folder_ + "/list.json") << R"([1, 2, 3])";
+    std::ofstream(folder_ + "/nul.json", std::ios::binary) << std::string("{\"tag\": \"A\"}") + '\0' + "{\"x\": 1}";
+    std::ofstream(folder_ + "/nul-key.json") << R"({"ta\u0000g\u001b": 1})";
+    std::ofstream(folder_ + "/overflow.json") << R"({"hartaccesscode": 1e999})";
+    // Past the most a profile may hold: valid JSON to the end, so only its size is at fault.
+    std::ofstream(folder_ + "/huge.json") << std::string(17u << 20, ' ') << "{}";
+    std::filesystem::create_directory(folder_ + "/folder.json");
   }
-  qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) {
-    return qrvtest::RunCommand("cd '" + folder_ + "' && '" + QRV_DDHOST_FILE + "' " + args, folder_ + "/stderr.txt");
+  qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) { return Shell("ddhost " + args); }
+  // A command line in the test's folder, where `ddhost` and `regsvr` name the built tools.
+  qrvtest::CommandOutcomeWithErrors Shell(const std::string& line) {
+    return qrvtest::RunCommand("cd '" + folder_ + "' && ddhost() { '" QRV_DDHOST_FILE "' \"$@\"; } && regsvr() { '" QRV_REGSVR_FILE "' \"$@\"; } && " + line,
+                               folder_ + "/stderr.txt");
   }
   // A folder of each test's own: ctest runs the tests side by side.
   qrvtest::TempFolder scratch_{"ddhost-usage"};
@@ -58,6 +75,31 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile unknown.json show tag", "--profile unknown.json: no variable named 'no_such_variable'"},
       {"--profile list.json show tag", "--profile list.json: must hold one JSON object"},
       {"--profile missing.json show tag", "--profile missing.json: cannot be read"},
+      // Every profile that cannot be read is a usage error, read as it is parsed and bounded.
+      {"--profile '' info", "--profile: an empty name names no file"},
+      {"--profile folder.json info", "--profile folder.json: cannot be read: it is a folder"},
+      {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a device or socket"},
+      {"--profile /proc/self/mem info", "--profile /proc/self/mem: cannot be read: Input/output error"},
+      {"--profile nul.json info", "--profile nul.json: cannot be read: it holds a NUL byte at byte 12"},
+      {"--profile huge.json info", "--profile huge.json: cannot be read: larger than 16 MiB"},
+      {"--profile nul-key.json info", "--profile nul-key.json: no variable named 'ta\\u0000g\\u001b'"},
+      // Names that are no UTF-8 are refused before anything is loaded, and shown escaped.
+      {"--module \"d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: 'd\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},
+      {"--progid \"$(printf '\\377')\" info", "--progid: '\\xff' is not valid UTF-8"},
+      // Whole numbers in options by the value rule; the status byte as the instrument keeps it.
+      {"run test_assigncalc --abort-at ' 3'", "--abort-at: ' 3' is no whole number"},
+      {"run test_assigncalc --abort-at '3 '", "--abort-at: '3 ' is no whole number"},
+      {"run test_assigncalc --abort-at 3.0", "--abort-at: '3.0' is no whole number"},
+      {"run test_assigncalc --abort-at 2147483648", "--abort-at: '2147483648' is not a whole number from 0 to"},
+      {"run test_assigncalc --response 38=0x100", "--response 38=0x100: the response code '0x100' is not a whole number from 0 to 255"},
+      {"run test_assigncalc --response 38=7@0x0", "--response 38=7@0x0: the exchange '0x0' is not a whole number from 1"},
+      {"run test_assigncalc --response 38=7@1.0", "--response 38=7@1.0: the exchange '1.0' is no whole number"},
+      {"run test_assigncalc --device-set device_status=abc", "--device-set device_status: the device status is one byte"},
+      {"run test_assigncalc --device-set device_status=-1", "--device-set device_status: the device status is one byte"},
+      {"run test_assigncalc --device-set device_status=nan", "--device-set device_status: the device status is one byte"},
+      {"run test_assigncalc --device-set device_status=256", "--device-set device_status: the device status is one byte"},
+      {"run test_assigncalc --device-set device_status=1.0", "--device-set device_status: the device status is one byte"},
+      {"--set device_status=256 run test_assigncalc", "--set device_status: the device status is one byte"},
       {"edit tag --value \"$(printf '\\377')\"", "--value: the text"},
       {"edit sensdatach1_display --value 3", "--value: an edit display takes no value"},
       {"edit test_assigncalc", "no variable or edit display named 'test_assigncalc'"},
@@ -73,13 +115,15 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out.substr(0, 300);
+    ExpectPrintable(o.err);
   }
 }
 
 TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
   for (const char* args : {"--help", "run --help", "run test_assigncalc --abort-methods ,,",
                            "run test_assigncalc --abort-methods ''", "run test_assigncalc --response 38=7@2",
-                           "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1"}) {
+                           "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1",
+                           "run test_assigncalc --device-set device_status=0xFF"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;
@@ -110,6 +154,108 @@ TEST_F(DdhostUsage, EditWithLogCarriesTheItemsLines) {
   const Json item = Json::parse(edit.out).at("item");
   EXPECT_EQ(item.at("log").size(), 8u);
   EXPECT_EQ(item, Json::parse(show.out));
+}
+
+// A profile may come through a pipe, read as it arrives; one that never ends is refused.
+TEST_F(DdhostUsage, ProfilesFromPipesAreReadAsTheyArrive) {
+  const auto piped = Shell("echo '{\"tag\": \"FT-9\"}' | ddhost --profile /dev/stdin show tag");
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(Json::parse(piped.out).at("name"), "tag");
+  const auto endless = Shell("yes ' ' | ddhost --profile /dev/stdin info");
+  EXPECT_EQ(endless.exit_code, 2);
+  EXPECT_NE(endless.err.find("--profile /dev/stdin: cannot be read: larger than 16 MiB"), std::string::npos)
+      << endless.err;
+}
+
+// Every whole number in an option is read by the value rule: leading zeros
+// are never octal, 0x is hexadecimal, and each spelling runs as its number.
+TEST_F(DdhostUsage, WholeNumbersInOptionsFollowTheValueRule) {
+  const struct {
+    const char* args;
+    const char* same_as;
+  } cases[] = {
+      {"run test_pzreturnonch12 --abort-at 01 --abort-methods return_to_normal",
+       "run test_pzreturnonch12 --abort-at 1 --abort-methods return_to_normal"},
+      {"run test_pzreturnonch12 --abort-at 0x1 --abort-methods return_to_normal",
+       "run test_pzreturnonch12 --abort-at 1 --abort-methods return_to_normal"},
+      {"run __QRV__ResetCCFMethod --response 38=010", "run __QRV__ResetCCFMethod --response 38=10"},
+      {"run __QRV__ResetCCFMethod --response 038=07@01", "run __QRV__ResetCCFMethod --response 38=7@1"},
+      {"run __QRV__ResetCCFMethod --response 0x26=0x10", "run __QRV__ResetCCFMethod --response 38=16"},
+      {"run __QRV__ResetCCFMethod --device-set device_status=0x40", "run __QRV__ResetCCFMethod --device-set device_status=64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto o = Ddhost(c.args), expected = Ddhost(c.same_as);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out, expected.out);
+  }
+  // A leading zero does not make 010 eight (a warning, where 10 is an error).
+  EXPECT_NE(Ddhost(cases[2].args).out, Ddhost("run __QRV__ResetCCFMethod --response 38=8").out);
+  EXPECT_NE(Ddhost(cases[0].args).out, Ddhost("run test_pzreturnonch12 --abort-methods return_to_normal").out);
+}
+
+// Output that cannot be written is a failure, reported with the reason; a
+// reader that closes the pipe early ends the tool quietly, without success.
+TEST_F(DdhostUsage, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string full = "cannot write standard output: No space left on device";
+  const struct {
+    std::string line;
+    std::string says;  // on standard error; "" for nothing
+  } cases[] = {
+      {"ddhost dump > /dev/full", "ddhost: " + full},
+      {"ddhost info > /dev/full", "ddhost: " + full},
+      {"ddhost items > /dev/full", "ddhost: " + full},
+      {"ddhost show tag > /dev/full", "ddhost: " + full},
+      {"ddhost run test_assigncalc > /dev/full", "ddhost: " + full},
+      {"ddhost edit transconf > /dev/full", "ddhost: " + full},
+      {"ddhost --help > /dev/full", "ddhost: " + full},
+      {"ddhost info >&-", "ddhost: cannot write standard output: Bad file descriptor"},
+      {"{ ddhost dump; echo $? > status; } | head -c 1 > /dev/null; exit $(cat status)", ""},
+      {"QRV_REGISTRY_FILE=store.json regsvr '" QRV_MODULE_FILE "' > /dev/full",
+       "succeeded (registry store store.json), but " + full},
+      {"regsvr --help > /dev/full", "regsvr: " + full},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto o = Shell(c.line);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    if (!c.says.empty())
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    else
+      EXPECT_EQ(o.err, "");
+  }
+}
+
+// A host error names the item and the request whose computation raised it.
+TEST_F(DdhostUsage, HostErrorsNameTheItemAndTheRequest) {
+  const std::string raised = "host error 0x80020005 from Variant: computing the attributes of variable ";
+  const struct {
+    const char* args;
+    std::string says;
+  } cases[] = {
+      {"--set write_protect=abc dump", raised + "'primary_variable_code': Type mismatch"},
+      {"--set write_protect=abc show tag primary_variable_code", raised + "'primary_variable_code': Type mismatch"},
+      {"--set write_protect=abc edit primary_variable_code", raised + "'primary_variable_code': Type mismatch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto o = Ddhost(c.args);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+}
+
+// A hint is what the value rule takes, and a value says the same wherever it is given.
+TEST_F(DdhostUsage, MessagesSayWhatTheValueRuleDoes) {
+  const auto hex = Ddhost("--set tag=0xFFFFFFFF show tag");
+  EXPECT_NE(hex.err.find("(for a Double write a real, such as 4294967295.0)"), std::string::npos) << hex.err;
+  EXPECT_EQ(Ddhost("--set tag=4294967295.0 show tag").exit_code, 0);
+  const auto line = Ddhost("--set hartaccesscode=1e999 show tag");
+  const auto profile = Ddhost("--profile overflow.json show tag");
+  const std::string said = ": the real '1e999' is beyond the range of a Double";
+  EXPECT_NE(line.err.find("--set hartaccesscode" + said), std::string::npos) << line.err;
+  EXPECT_NE(profile.err.find("--profile overflow.json: value of 'hartaccesscode'" + said), std::string::npos)
+      << profile.err;
 }
 
 }  // namespace

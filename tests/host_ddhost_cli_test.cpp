@@ -256,8 +256,8 @@ TEST_F(HostCli, AnErrorRaisedInsideTheModuleIsReportedAndExitsOne) {
     SCOPED_TRACE(load);
     auto o = Ddhost(load + "--set hartaccesscode=1234 show primary_variable_code", Env("QRV_SERVICE_CODE", "12345"));
     EXPECT_EQ(o.exitCode, 1) << o.err;
-    EXPECT_NE(o.err.find("ddhost: host error 0x80070057 from QRVTMB_HC9B30201.Variables: the setting "
-                         "QRV_SERVICE_CODE must be a number of 4 digits"),
+    EXPECT_NE(o.err.find("ddhost: host error 0x80070057 from QRVTMB_HC9B30201.Variables: computing the attributes "
+                         "of variable 'primary_variable_code': the setting QRV_SERVICE_CODE must be a number of 4 digits"),
               std::string::npos)
         << o.err;
   }
@@ -322,6 +322,10 @@ TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
       {"--bogus x.dll", "--bogus"},
       {"a.dll b.dll", "b.dll"},
       {"--unregister=maybe a.dll", "--unregister"},
+      {"''", "module: an empty name names no file"},
+      {"-u ''", "module: an empty name names no file"},
+      {"\"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
+      {"-u \"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
   };
   for (const auto& [args, named] : cases) {
     SCOPED_TRACE(args);
@@ -457,7 +461,27 @@ TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
     std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store path
     std::string refusal;                            // "" for a store the tools use
     bool unprivileged = false;
+    bool writers_only = false;  // refused by regsvr and regsvr -u alone: ddhost only reads it
   } cases[] = {
+      {"NUL and more text",
+       [&](const fs::path& d) { return file(d / "s.json", others + std::string(1, '\0') + "more"); },
+       "it holds a NUL byte at byte " + std::to_string(others.size())},
+      {"text after the JSON", [&](const fs::path& d) { return file(d / "s.json", others + " x"); },
+       "parse error at line 1, column " + std::to_string(others.size() + 2)},
+      {"key twice", [&](const fs::path& d) { return file(d / "s.json", R"({"Other":{"a":"1"},"Other":{"b":"2"}})"); },
+       "the key \"Other\" occurs twice"},
+      {"value twice", [&](const fs::path& d) { return file(d / "s.json", R"({"Other":{"a":"1","a":"2"}})"); },
+       "the value \"a\" of the key \"Other\" occurs twice"},
+      {"key with a NUL", [&](const fs::path& d) { return file(d / "s.json", R"({"O\u0000":{"a":"1"},"O\u0000":{}})"); },
+       "the key \"O\\u0000\" occurs twice"},
+      {"trailing slash",
+       [&](const fs::path& d) {
+         fs::create_directories(d);
+         return fs::path((d / "missing.json").string() + "/");
+       },
+       "the name is a folder's, not a file's"},
+      {"read-only store", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms(0444)); },
+       "Permission denied (the file is not writable for this user)", true, true},
       {"array", [&](const fs::path& d) { return file(d / "s.json", "[1,2,3]"); }, "it holds a JSON array"},
       {"text", [&](const fs::path& d) { return file(d / "s.json", "\"text\""); }, "it holds a JSON string"},
       {"number", [&](const fs::path& d) { return file(d / "s.json", "42"); }, "it holds a JSON number"},
@@ -537,11 +561,13 @@ TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
     auto byProgId = [&] { return Ddhost("--progid QRVTMB_HC9B30201 info", context); };
 
     if (!c.refusal.empty()) {
-      for (const auto& o : {regsvr(""), regsvr("-u "), byProgId()}) {
+      const std::string says = c.writers_only ? "cannot write the registry store " + store.string() + ": "
+                                              : "the registry store " + store.string() + " is unreadable: ";
+      std::vector<Outcome> runs{regsvr(""), regsvr("-u ")};
+      if (!c.writers_only) runs.push_back(byProgId());
+      for (const auto& o : runs) {
         EXPECT_EQ(o.exitCode, 1) << o.err;
-        EXPECT_NE(o.err.find("the registry store " + store.string() + " is unreadable: " + c.refusal),
-                  std::string::npos)
-            << o.err;
+        EXPECT_NE(o.err.find(says + c.refusal), std::string::npos) << o.err;
       }
       EXPECT_EQ(Snapshot(folder), before);
     } else {
@@ -583,6 +609,56 @@ TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
   }
   if (!skipped.empty())
     GTEST_SKIP() << "rows not run, setpriv cannot run the tools as an unprivileged user here:" << skipped;
+}
+
+// A write that fails (here at a file-size limit, set in bytes by prlimit)
+// leaves the store exactly as it was, its length included, and leaves behind
+// no file or folder the run created, whichever way the store is written.
+TEST_F(HostCli, AFailedWriteLeavesTheStoreAsItWas) {
+  const std::string module = qrvtest::ModuleFile();
+  Json others = Json::object();
+  for (int i = 0; i < 40; ++i) others["Other\\" + std::to_string(i)][""] = std::string(50, 'x');
+  const std::string text = others.dump(2) + "\n";
+  auto write = [](const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const struct {
+    std::string name;
+    std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store path
+    std::size_t limit;  // bytes a file may hold (standard error, a file here, too)
+  } cases[] = {
+      {"rewritten in place (hard link)",
+       [&](const fs::path& d) {
+         write(d / "s.json", text);
+         fs::create_hard_link(d / "s.json", d / "other-name.json");
+         return d / "s.json";
+       },
+       text.size() + 100},
+      {"replaced by a new file", [&](const fs::path& d) { return write(d / "s.json", text); }, text.size() + 100},
+      {"new store", [&](const fs::path& d) {
+         fs::create_directories(d);
+         return d / "s.json";
+       }, 1024},
+      {"new store in new folders", [&](const fs::path& d) {
+         fs::create_directories(d);
+         return d / "a" / "b" / "s.json";
+       }, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = c.make(folder);
+    const auto before = Snapshot(folder);
+    const auto o = Regsvr(Quote(module), Env("QRV_REGISTRY_FILE", store.string()) + "prlimit --fsize=" +
+                                              std::to_string(c.limit) + " ");
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("cannot write the registry store " + store.string() + ": File too large"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(Snapshot(folder), before);
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "host/platform.h"
 #include "host/reference_host.h"
+#include "host/text.h"
+#include "tools/common/streams.h"
 #include "tools/ddhost/json_view.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/set_value.h"
@@ -40,10 +42,18 @@ std::string HexResult(HRESULT hr) {
   return buf;
 }
 
+// One JSON value on a line of its own. A text that is no UTF-8 (a file name
+// from the file system) shows U+FFFD where its bad bytes were.
+std::string Printed(const Json& j, int indent) {
+  return j.dump(indent, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
 // Input ddhost refuses before anything runs: exit 2.
+// Shown printable from the start: a name read from a profile may hold a NUL,
+// which would end the message early.
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message) : std::runtime_error(host::Printable(message)) {}
 };
 
 struct Options {
@@ -56,7 +66,7 @@ struct Options {
   std::vector<std::string> names;
   // run and edit
   std::vector<std::string> device_sets;
-  std::int32_t abort_at = 0;
+  std::string abort_at = "0";
   std::vector<std::string> abort_methods;
   std::vector<std::string> responses;
   std::string language = "en";
@@ -77,10 +87,11 @@ struct Inputs {
   std::vector<GivenValue> device_values;
   std::optional<Variant> value;
   std::vector<ddhost::ScriptedResponse> responses;
+  std::int32_t abort_at = 0;
 };
 
 void RequireUtf8(const std::string& what, const std::string& text) {
-  if (!ddhost::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
+  if (!host::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
 // Reads one piece of input; what it refuses is a usage error naming where it came from.
@@ -111,6 +122,8 @@ Inputs ReadInputs(const Options& o) {
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
   if (o.value) in.value = Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); });
   for (const auto& r : o.responses) in.responses.push_back(Given("", [&] { return ddhost::ParseResponse(r); }));
+  in.abort_at = static_cast<std::int32_t>(
+      Given("--abort-at: ", [&] { return ddhost::ParseWholeNumber(o.abort_at, 0, INT32_MAX); }));
   for (const auto& name : o.names) RequireUtf8("item name", name);
   RequireUtf8("item name", o.target);
   for (const auto& m : o.abort_methods) RequireUtf8("--abort-methods", m);
@@ -121,9 +134,12 @@ Inputs ReadInputs(const Options& o) {
 // instrument keeps; still before anything is computed or run.
 void CheckNames(const std::string& command, const Options& o, const Inputs& in, ReferenceHost& host,
                 IDDDataModel& model) {
-  for (const auto& v : in.values)
+  // A value the instrument keeps as well (--set sets both) must be one it can keep.
+  for (const auto& v : in.values) {
     if (!host.Find(v.name, kVariable))
       throw UsageError(v.origin + ": no variable named '" + v.name + "' is registered");
+    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError(v.origin + " " + v.name + ": " + *why);
+  }
   if (command == "show")
     for (const auto& name : o.names)
       if (!host.Find(name)) throw UsageError("no item named '" + name + "' is registered");
@@ -137,9 +153,11 @@ void CheckNames(const std::string& command, const Options& o, const Inputs& in, 
     if (in.value && !variable) throw UsageError("--value: an edit display takes no value");
   }
   const SimulatedInstrument instrument;
-  for (const auto& v : in.device_values)
+  for (const auto& v : in.device_values) {
     if (!instrument.Keeps(v.name))
       throw UsageError("--device-set: the instrument keeps no parameter named '" + v.name + "'");
+    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError("--device-set " + v.name + ": " + *why);
+  }
   for (const auto& r : in.responses)
     if (!host.DescribesCommand(model, r.command))
       throw UsageError("--response: the module describes no command " + std::to_string(r.command));
@@ -181,27 +199,51 @@ void ApplyValues(ReferenceHost& host, const Inputs& in) {
   for (const auto& v : in.values) host.SetValue(v.name, v.value);
 }
 
+// One request of the host about one item: an automation error it raises
+// names the item and the request, so the user knows where to look.
+template <class Compute>
+auto Request(const std::string& name, std::int32_t kind, const char* request, Compute compute) {
+  try {
+    return compute();
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(),
+                          "computing the " + std::string(request) + " of " + ItemKindName(kind) + " '" + name +
+                              "': " + e.Description());
+  }
+}
+
 Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item) {
   const std::string name = item->GetReference()->GetName();
   const std::int32_t kind = item->GetReference()->GetKind();
+  auto request = [&](const char* what, auto compute) { return Request(name, kind, what, compute); };
   switch (kind) {
     case kVariable: {
-      auto v = host.ComputeVarAttrs(model, name);
-      bool valid = host.ComputeVarValidity(model, name);
+      auto v = request("attributes", [&] { return host.ComputeVarAttrs(model, name); });
+      bool valid = request("validity", [&] { return host.ComputeVarValidity(model, name); });
       return ddhost::VariableJson(name, *v, valid);
     }
-    case kCommand: return ddhost::CommandJson(name, *host.ComputeCmdAttrs(model, name));
-    case kItemArray: return ddhost::ArrayJson(name, *host.ComputeArrayAttrs(model, name));
-    case kCollection: return ddhost::CollectionJson(name, *host.ComputeCollectionAttrs(model, name));
+    case kCommand:
+      return ddhost::CommandJson(name, *request("attributes", [&] { return host.ComputeCmdAttrs(model, name); }));
+    case kItemArray:
+      return ddhost::ArrayJson(name, *request("attributes", [&] { return host.ComputeArrayAttrs(model, name); }));
+    case kCollection:
+      return ddhost::CollectionJson(name,
+                                    *request("attributes", [&] { return host.ComputeCollectionAttrs(model, name); }));
     case kMethod: {
-      auto m = host.ComputeMethodAttrs(model, name);
-      bool valid = host.ComputeMethodValidity(model, name);
+      auto m = request("attributes", [&] { return host.ComputeMethodAttrs(model, name); });
+      bool valid = request("validity", [&] { return host.ComputeMethodValidity(model, name); });
       return ddhost::MethodJson(name, *m, valid);
     }
-    case kMenu: return ddhost::MenuJson(name, *host.ComputeMenuAttrs(model, name));
-    case kEditDisplay: return ddhost::EditDisplayJson(name, *host.ComputeEditDisplayAttrs(model, name));
-    case kUnitRelation: return ddhost::UnitRelationJson(name, *host.ComputeUnitSpecifier(model, name));
-    case kRefreshRelation: return ddhost::RefreshRelationJson(name, *host.ComputeRefreshSpecifier(model, name));
+    case kMenu: return ddhost::MenuJson(name, *request("attributes", [&] { return host.ComputeMenuAttrs(model, name); }));
+    case kEditDisplay:
+      return ddhost::EditDisplayJson(name,
+                                     *request("attributes", [&] { return host.ComputeEditDisplayAttrs(model, name); }));
+    case kUnitRelation:
+      return ddhost::UnitRelationJson(name,
+                                      *request("specifier", [&] { return host.ComputeUnitSpecifier(model, name); }));
+    case kRefreshRelation:
+      return ddhost::RefreshRelationJson(
+          name, *request("specifier", [&] { return host.ComputeRefreshSpecifier(model, name); }));
     default: return {{"name", name}, {"kind", ItemKindName(kind)}};
   }
 }
@@ -226,7 +268,7 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
   for (const auto& r : in.responses) instrument.ScriptResponse(r.command, r.code, r.occurrence);
   host.SetLanguage(o.language);
   ddhost::RunOptions run;
-  run.settings.abort_at = o.abort_at;
+  run.settings.abort_at = in.abort_at;
   // An empty entry of the list names nothing: `--abort-methods ""` is the empty list.
   for (const auto& list : o.abort_methods) {
     std::istringstream entries(list);
@@ -234,31 +276,41 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
       if (!m.empty()) run.settings.abort_methods.push_back(m);
   }
   run.log = o.log;
+  auto runMethod = [&](const std::string& method) {
+    return Request(method, kMethod, "run", [&] { return ddhost::RunMethodJson(host, model, instrument, method, run); });
+  };
   if (command == "run") {
-    std::cout << ddhost::RunMethodJson(host, model, instrument, o.target, run).dump(2) << '\n';
+    tools::WriteOut(Printed(runMethod(o.target), 2));
     return;
   }
   auto item = host.Find(o.target);
-  const bool variable = item->GetReference()->GetKind() == kVariable;
+  const std::int32_t kind = item->GetReference()->GetKind();
+  const bool variable = kind == kVariable;
   auto runList = [&](ComPtr<IItemReferenceList> list) {
     Json out = Json::array();
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i)
-      out.push_back(ddhost::RunMethodJson(host, model, instrument, list->GetAt(i)->GetName(), run));
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) out.push_back(runMethod(list->GetAt(i)->GetName()));
     return out;
+  };
+  auto attributes = [&] {
+    return Request(o.target, kind, "attributes", [&] {
+      return variable ? host.ComputeVarAttrs(model, o.target)->GetPreEditActions()
+                      : host.ComputeEditDisplayAttrs(model, o.target)->GetPreEditActions();
+    });
   };
   Json j;
   j["name"] = o.target;
-  j["pre_edit"] = runList(variable ? host.ComputeVarAttrs(model, o.target)->GetPreEditActions()
-                                   : host.ComputeEditDisplayAttrs(model, o.target)->GetPreEditActions());
+  j["pre_edit"] = runList(attributes());
   j["item"] = ShowItem(host, model, item, o.log);
   j["value"] = nullptr;
   j["post_edit"] = Json::array();
   if (in.value) {
     host.SetValue(o.target, *in.value);
     j["value"] = ddhost::VariantJson(host.GetValue(o.target));
-    j["post_edit"] = runList(host.ComputeVarAttrs(model, o.target)->GetPostEditActions());
+    j["post_edit"] = runList(Request(o.target, kind, "attributes", [&] {
+      return host.ComputeVarAttrs(model, o.target)->GetPostEditActions();
+    }));
   }
-  std::cout << j.dump(2) << '\n';
+  tools::WriteOut(Printed(j, 2));
 }
 
 void Run(const std::string& command, const Options& o, const Inputs& in, Session& s) {
@@ -270,7 +322,7 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
     CheckNames(command, o, in, host, *s.model);
     auto registry = host.Registry();
     if (command == "info") {
-      std::cout << ddhost::KernelInformationJson(*s.info).dump(2) << '\n';
+      tools::WriteOut(Printed(ddhost::KernelInformationJson(*s.info), 2));
     } else if (command == "items") {
       Json out = Json::array();
       for (std::int32_t i = 0; i < registry->GetCount(); ++i) {
@@ -278,7 +330,7 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
         std::string kind = ItemKindName(ref->GetKind());
         if (o.kind.empty() || o.kind == kind) out.push_back({{"name", ref->GetName()}, {"kind", kind}});
       }
-      std::cout << out.dump(2) << '\n';
+      tools::WriteOut(Printed(out, 2));
     } else if (command == "run" || command == "edit") {
       ApplyValues(host, in);
       RunMethods(command, o, in, host, *s.model);
@@ -292,7 +344,7 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
       }
       for (const auto& item : items) {
         Json j = ShowItem(host, *s.model, item, o.log);
-        std::cout << (command == "show" ? j.dump(2) : j.dump()) << '\n';
+        tools::WriteOut(Printed(j, command == "show" ? 2 : -1));
       }
     }
     host.AttachDataModel({});
@@ -304,6 +356,7 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::GuardStandardStreams();
   CLI::App app{"ddhost: loads the flow meter's device-description module into a reference host and prints what it describes, as JSON."};
   app.require_subcommand(1);
   app.fallthrough();  // global options may also follow the subcommand
@@ -312,7 +365,7 @@ int main(int argc, char** argv) {
   auto* progid = app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
   module->excludes(progid);
   app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)");
-  app.add_option("--profile", o.profile, "JSON file with an object of current values");
+  auto* profile = app.add_option("--profile", o.profile, "JSON file with an object of current values");
   app.add_flag("--log", o.log, "add the message-log lines written during each computation");
 
   auto* info = app.add_subcommand("info", "the kernel information members as one JSON object");
@@ -329,8 +382,8 @@ int main(int argc, char** argv) {
   edit->add_option("name", o.target, "variable or edit display name")->required();
   edit->add_option("--value", o.value, "the value the user enters");
   for (auto* sub : {run, edit}) {
-    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)")
-        ->check(CLI::Range(0, std::numeric_limits<std::int32_t>::max()));
+    // Read by the value rule below, not by the parser's own conversion.
+    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)");
     // Split here, not by the parser, which takes an empty entry for a missing value.
     sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)");
     sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
@@ -344,12 +397,20 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // A word where the command belongs is named, not only found missing.
     if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with("-")) {
-      std::cerr << "ddhost: '" << app.remaining().front()
-                << "' is no command (info, items, show, dump, run, edit)\nRun with --help for more information.\n";
+      tools::Report("ddhost", "'" + app.remaining().front() +
+                                  "' is no command (info, items, show, dump, run, edit)\nRun with --help for more information.");
       return kExitUsage;
     }
     // Help is no error; every other parse failure is a usage error, whatever CLI11's own code.
-    return app.exit(e) == 0 ? 0 : kExitUsage;
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    if (!err.str().empty()) tools::Report("ddhost", err.str());
+    try {
+      tools::WriteOut(out.str());
+    } catch (const tools::OutputError& failed) {
+      return tools::ReportOutputError("ddhost", failed);
+    }
+    return code == 0 ? 0 : kExitUsage;
   }
   std::string command = app.got_subcommand(info)    ? "info"
                         : app.got_subcommand(items) ? "items"
@@ -362,9 +423,12 @@ int main(int argc, char** argv) {
   try {
     if (progid->count() && o.prog_id.empty()) throw UsageError("--progid: an empty name names no module");
     if (module->count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
+    if (profile->count() && o.profile.empty()) throw UsageError("--profile: an empty name names no file");
+    RequireUtf8("--progid", o.prog_id);
+    RequireUtf8("--module", o.module_path);
     in = ReadInputs(o);
   } catch (const UsageError& e) {
-    std::cerr << "ddhost: " << e.what() << '\n';
+    tools::Report("ddhost", e.what());
     return kExitUsage;
   }
   // The session outlives the handlers below: an error raised inside the module
@@ -374,13 +438,15 @@ int main(int argc, char** argv) {
     Run(command, o, in, session);
     return 0;
   } catch (const UsageError& e) {
-    std::cerr << "ddhost: " << e.what() << '\n';
+    tools::Report("ddhost", e.what());
     return kExitUsage;
+  } catch (const tools::OutputError& e) {
+    return tools::ReportOutputError("ddhost", e);
   } catch (const AutomationError& e) {
-    std::cerr << "ddhost: host error " << HexResult(e.Number()) << " from " << e.Source() << ": " << e.Description() << '\n';
+    tools::Report("ddhost", "host error " + HexResult(e.Number()) + " from " + e.Source() + ": " + e.Description());
     return kExitHostError;
   } catch (const std::exception& e) {
-    std::cerr << "ddhost: " << e.what() << '\n';
+    tools::Report("ddhost", e.what());
     return kExitHostError;
   }
 }

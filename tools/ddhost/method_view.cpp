@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "host/text.h"
 #include "tools/ddhost/set_value.h"
 
 namespace ddhost {
@@ -65,27 +66,24 @@ std::string OpName(const CallRecord& call) {
 }
 
 ScriptedResponse ParseResponse(const std::string& option) {
-  const auto refuse = [&option]() -> ScriptedResponse {
-    throw InputError("--response wants CMD=CODE or CMD=CODE@N (CMD a command number, CODE 0 to 255, N from 1), not '" +
-                     option + "'");
-  };
-  // Whole decimal numbers only: no sign, no blanks, no other base.
-  const auto number = [&](const std::string& text, long long most) -> std::int32_t {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) refuse();
-    const long long n = std::stoll(text);
-    if (n > most) refuse();
-    return static_cast<std::int32_t>(n);
-  };
   const auto eq = option.find('=');
-  if (eq == std::string::npos) refuse();
+  if (eq == std::string::npos)
+    throw InputError("--response wants CMD=CODE or CMD=CODE@N (CMD a command number, CODE 0 to 255, N from 1), not '" +
+                     host::Printable(option) + "'");
   const auto at = option.find('@', eq);
+  // Each number by the value rule: decimal or 0x, the whole text.
+  const auto number = [&](const char* what, const std::string& text, std::int64_t least, std::int64_t most) {
+    try {
+      return static_cast<std::int32_t>(ParseWholeNumber(text, least, most));
+    } catch (const InputError& e) {
+      throw InputError("--response " + host::Printable(option) + ": " + what + " " + e.what());
+    }
+  };
   ScriptedResponse r;
-  r.command = number(option.substr(0, eq), INT32_MAX);
-  r.code = number(option.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1), 255);
-  if (at != std::string::npos) {
-    r.occurrence = number(option.substr(at + 1), INT32_MAX);
-    if (r.occurrence < 1) refuse();
-  }
+  r.command = number("the command", option.substr(0, eq), 0, INT32_MAX);
+  r.code = number("the response code",
+                  option.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1), 0, 255);
+  if (at != std::string::npos) r.occurrence = number("the exchange", option.substr(at + 1), 1, INT32_MAX);
   return r;
 }
 

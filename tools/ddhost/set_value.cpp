@@ -1,11 +1,19 @@
 #include "tools/ddhost/set_value.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <istream>
 #include <nlohmann/json.hpp>
+#include <streambuf>
+
+#include "host/text.h"
 
 namespace ddhost {
 
@@ -61,13 +69,23 @@ bool Real(std::string_view s) {
   return i == s.size() && (point || exponent);
 }
 
+// A real that the value rule reads as the same number, for a hint: the
+// shortest digits that hold a Double, with a point where they have none.
+std::string AsReal(const std::string& integer) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", std::strtod(integer.c_str(), nullptr));
+  std::string real = buf;
+  if (real.find_first_of(".e") == std::string::npos) real += ".0";
+  return real;
+}
+
 Variant Integer(const std::string& text) {
   errno = 0;
   char* end = nullptr;
   const long long i = std::strtoll(text.c_str(), &end, Hexadecimal(text) ? 16 : 10);
   if (errno == ERANGE || i < INT32_MIN || i > INT32_MAX)
-    throw InputError("the integer '" + text + "' is beyond the 32-bit range (write a real, such as " + text +
-                     ".0, for a Double)");
+    throw InputError("the integer '" + text + "' is beyond the 32-bit range (for a Double write a real, such as " +
+                     AsReal(text) + ")");
   return Variant::Long(static_cast<std::int32_t>(i));
 }
 
@@ -78,13 +96,70 @@ Variant RealValue(const std::string& text) {
   return Variant::Double(d);
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+std::string Quoted(const std::string& name) { return "'" + host::Printable(name) + "'"; }
+
+// A profile file as the parser reads it, a buffer at a time, so a file that is
+// no profile is refused at its first wrong byte and memory stays bounded by
+// what the profile holds. A regular file or a pipe (`--profile <(...)`); a
+// folder or a device is refused before it is read.
+class ProfileFile : public std::streambuf {
+ public:
+  // No profile is near this size; a larger input (a file that never ends) is refused.
+  static constexpr std::uint64_t kMostBytes = 16u << 20;
+
+  explicit ProfileFile(const std::string& path) : path_(host::Printable(path)) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) Fail(std::strerror(errno));
+    Check(st);
+    // Not blocking while it opens: a named pipe with no writer reads as empty, not forever.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) Fail(std::strerror(errno));
+    if (::fstat(fd_, &st) != 0) Fail(std::strerror(errno));
+    Check(st);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  }
+  ~ProfileFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProfileFile(const ProfileFile&) = delete;
+  ProfileFile& operator=(const ProfileFile&) = delete;
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do n = ::read(fd_, buffer_, sizeof buffer_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) Fail(std::strerror(errno));
+    if (n == 0) return traits_type::eof();
+    // The parser takes a NUL for the end of its input; a profile holds none.
+    if (const void* nul = std::memchr(buffer_, '\0', static_cast<std::size_t>(n)))
+      Fail("it holds a NUL byte at byte " +
+           std::to_string(read_ + static_cast<std::uint64_t>(static_cast<const char*>(nul) - buffer_)) +
+           ", not JSON text");
+    read_ += static_cast<std::uint64_t>(n);
+    if (read_ > kMostBytes) Fail("larger than 16 MiB, more than any profile holds");
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) const { throw InputError(path_ + ": cannot be read: " + why); }
+  void Check(const struct stat& st) const {
+    if (S_ISDIR(st.st_mode)) Fail("it is a folder");
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is a device or socket, not a file");
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t read_ = 0;
+  char buffer_[65536];
+};
 
 // Reads the profile's one object straight from the parser, so that a number
 // is judged by how it was written, not by what the JSON library made of it.
 class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit ProfileReader(std::string path) : path_(std::move(path)) {}
+  explicit ProfileReader(const std::string& path) : path_(host::Printable(path)) {}
   std::vector<std::pair<std::string, Variant>> values;
 
   bool null() override { return Refuse("null"); }
@@ -122,8 +197,14 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
     return Refuse("an array");
   }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    throw InputError(path_ + ": not valid JSON: " + e.what());
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) override {
+    // A number the parser cannot hold is judged by the value rule, with the
+    // same message as on the command line.
+    if (e.id == kNumberOverflow) {
+      lexeme_ = token;
+      return TakeNumber();
+    }
+    throw InputError(path_ + ": not valid JSON: " + host::Reason(e.what()));
   }
 
  private:
@@ -145,6 +226,7 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
     throw InputError(path_ + ": value of " + Quoted(key_) + " must be a number, a text, true or false, not " + what);
   }
 
+  static constexpr int kNumberOverflow = 406;
   std::string path_;
   std::string key_;
   std::string lexeme_;
@@ -153,52 +235,29 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-bool ValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= text.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(text[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // No overlong form, no surrogate, nothing beyond U+10FFFF.
-    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 Variant ParseSetValue(const std::string& text) {
   if (Decimal(text) || Hexadecimal(text)) return Integer(text);
   if (Real(text)) return RealValue(text);
-  if (!ValidUtf8(text)) throw InputError("the text '" + text + "' is not valid UTF-8");
+  if (!host::ValidUtf8(text)) throw InputError("the text '" + host::Printable(text) + "' is not valid UTF-8");
   return Variant::String(text);
 }
 
+std::int64_t ParseWholeNumber(const std::string& text, std::int64_t least, std::int64_t most) {
+  const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  if (!Decimal(text) && !Hexadecimal(text))
+    throw InputError("'" + host::Printable(text) + "' is no whole number (want " + range +
+                     ", decimal or 0x and hexadecimal digits)");
+  errno = 0;
+  const long long n = std::strtoll(text.c_str(), nullptr, Hexadecimal(text) ? 16 : 10);
+  if (errno == ERANGE || n < least || n > most) throw InputError("'" + text + "' is not " + range);
+  return n;
+}
+
 std::vector<std::pair<std::string, Variant>> ReadProfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot be read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw InputError(path + ": cannot be read");
+  ProfileFile file(path);
+  std::istream in(&file);
   ProfileReader reader(path);
-  nlohmann::json::sax_parse(text, &reader);
+  nlohmann::json::sax_parse(in, &reader);
   return std::move(reader.values);
 }
 

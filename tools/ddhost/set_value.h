@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -18,8 +18,6 @@ class InputError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-bool ValidUtf8(std::string_view text);
-
 // A value on the command line, read by its form, the whole text as written:
 //  - an integer (an optional sign, then decimal digits, or 0x and hexadecimal
 //    digits; leading zeros never mean octal) is a Long, and must lie in the
@@ -30,9 +28,15 @@ bool ValidUtf8(std::string_view text);
 // Throws InputError naming the value.
 host::Variant ParseSetValue(const std::string& text);
 
+// A whole number in an option (--abort-at, --response), read by the same
+// rule: decimal, or 0x and hexadecimal digits, the whole text as written.
+// Throws InputError for anything else and for a number outside [least, most].
+std::int64_t ParseWholeNumber(const std::string& text, std::int64_t least, std::int64_t most);
+
 // A profile: a JSON object of NAME: VALUE. A JSON number is read by the rule
 // above as if written on the command line, a JSON string is always a String,
 // true and false are Booleans; anything else is refused. Names in file order.
+// The file is a regular file or a pipe, read as it is parsed, at most 16 MiB.
 // Throws InputError naming the file (and the name, where one is at fault).
 std::vector<std::pair<std::string, host::Variant>> ReadProfile(const std::string& path);
 

@@ -3,11 +3,13 @@
 // DllUnregisterServer, as a component platform's registration tool does.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "host/platform.h"
+#include "host/text.h"
+#include "tools/common/streams.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ std::string HexResult(host::HRESULT hr) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::GuardStandardStreams();
   CLI::App app{"regsvr: registers a module file's classes in the registry store (QRV_REGISTRY_FILE), or removes them with -u."};
   std::string path;
   bool unregister = false;
@@ -30,12 +33,26 @@ int main(int argc, char** argv) {
   app.add_option("module", path, "the module file")->required();
   try {
     app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
   } catch (const CLI::ParseError& e) {
-    // CLI11 prints the option and what is wrong with it; its own exit codes
+    // CLI11 says what is wrong and with which option; its own exit codes
     // would reach 100 and more, where a caller looks for a signal.
-    app.exit(e);
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    if (!err.str().empty()) tools::Report("regsvr", err.str());
+    try {
+      tools::WriteOut(out.str());
+    } catch (const tools::OutputError& failed) {
+      return tools::ReportOutputError("regsvr", failed);
+    }
+    return code == 0 ? 0 : kExitUsage;  // --help is no error
+  }
+  // The name is written into the store as text: it must be one.
+  if (path.empty()) {
+    tools::Report("regsvr", "module: an empty name names no file");
+    return kExitUsage;
+  }
+  if (!host::ValidUtf8(path)) {
+    tools::Report("regsvr", "module: '" + host::Printable(path) + "' is not valid UTF-8");
     return kExitUsage;
   }
 
@@ -43,6 +60,7 @@ int main(int argc, char** argv) {
   // Loaded until the outcome is reported: nothing reported may need the module gone.
   std::shared_ptr<host::LoadedModule> module;
   bool changed = false;
+  std::string outcome;
   try {
     module = host::LoadedModule::Load(path);
     host::TakeErrorInfo();  // nothing left over from before the call
@@ -50,19 +68,26 @@ int main(int argc, char** argv) {
     if (host::Failed(hr)) {
       // The function answers with a code; the reason, when it gave one, is
       // the thread's error information.
-      std::cerr << "regsvr: " << entry << " in " << path << " failed with " << HexResult(hr);
-      if (auto why = host::TakeErrorInfo(); why && !why->description.empty()) std::cerr << ": " << why->description;
-      std::cerr << '\n';
+      std::string failure = std::string(entry) + " in " + path + " failed with " + HexResult(hr);
+      if (auto why = host::TakeErrorInfo(); why && !why->description.empty()) failure += ": " + why->description;
+      tools::Report("regsvr", failure);
       return kExitFailure;
     }
     // A success that changed nothing says so: "succeeded" alone would claim a change.
-    const char* outcome = changed      ? "succeeded"
-                          : unregister ? "succeeded: nothing was registered"
-                                       : "succeeded: already registered";
-    std::cout << "regsvr: " << entry << " in " << path << " " << outcome << " (registry store "
-              << host::registry::StorePath() << ")\n";
+    outcome = std::string(entry) + " in " + path + " " +
+              (changed      ? "succeeded"
+               : unregister ? "succeeded: nothing was registered"
+                            : "succeeded: already registered") +
+              " (registry store " + host::registry::StorePath() + ")";
   } catch (const std::exception& e) {
-    std::cerr << "regsvr: " << e.what() << '\n';
+    tools::Report("regsvr", e.what());
+    return kExitFailure;
+  }
+  try {
+    tools::WriteOut("regsvr: " + outcome + "\n");
+  } catch (const tools::OutputError& e) {
+    // The store holds the outcome; only its report is missing.
+    if (!e.ReaderGone()) tools::Report("regsvr", outcome + ", but " + e.what());
     return kExitFailure;
   }
   return 0;

@@ -1,0 +1,26 @@
+// Text as the tools show it: a name or value the user gave, or one read from a
+// file, may hold bytes that are no UTF-8 or control characters. A message
+// shows them escaped, so it is never cut short at a NUL, never breaks a line
+// and never hands a terminal or a log a raw invalid byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form,
+// no surrogate, nothing beyond U+10FFFF.
+bool ValidUtf8(std::string_view text);
+
+// The text with every byte that is not part of a well-formed UTF-8 character
+// written as \xHH and every control character (U+0000 to U+001F, U+007F to
+// U+009F) as \uHHHH; everything else, backslashes included, as it stands.
+std::string Printable(std::string_view text);
+
+// A library's exception message without the bracketed name it starts with
+// ("[json.exception.parse_error.101] parse error ..." says "parse error ..."),
+// shown printable: the words for a user, not the library's catalogue entry.
+std::string Reason(std::string_view what);
+
+}  // namespace host

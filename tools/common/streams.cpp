@@ -1,0 +1,68 @@
+#include "tools/common/streams.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/text.h"
+
+namespace tools {
+
+namespace {
+
+// Writes everything or answers the errno of the write that failed (0: none).
+int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void WriteOut(std::string_view text) {
+  if (const int why = WriteAll(STDOUT_FILENO, text))
+    throw OutputError("cannot write standard output: " + std::string(std::strerror(why)), why == EPIPE);
+}
+
+void Report(std::string_view tool, std::string_view message) {
+  std::string line(tool);
+  line += ": ";
+  for (std::size_t start = 0;;) {
+    const std::size_t end = message.find('\n', start);
+    line += host::Printable(message.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos || end + 1 == message.size()) break;
+    line += '\n';
+    start = end + 1;
+  }
+  line += '\n';
+  // Nowhere left to report a failure of the report itself: the exit code tells.
+  (void)WriteAll(STDERR_FILENO, line);
+}
+
+int ReportOutputError(std::string_view tool, const OutputError& e) {
+  if (!e.ReaderGone()) Report(tool, e.what());
+  return 1;
+}
+
+}  // namespace tools

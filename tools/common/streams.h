@@ -1,0 +1,40 @@
+// The standard streams of the command-line tools. Every write of their output
+// is checked: output that cannot be written is a failure, never a silent
+// success, and a message never shows a raw invalid byte or control character.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// First thing in main. A standard stream the caller closed gets /dev/null,
+// opened for reading only, in its place: no file the tool opens later takes
+// its number (a store or a profile must never receive the output), and a
+// write to it fails instead of vanishing. A reader that closes a pipe and a
+// file-size limit make the write fail instead of ending the tool by a signal.
+void GuardStandardStreams();
+
+// Standard output could not be written; `ReaderGone()` when the reader closed
+// the pipe (`ddhost dump | head`), which ends a tool quietly.
+class OutputError : public std::runtime_error {
+ public:
+  OutputError(const std::string& what, bool reader_gone) : std::runtime_error(what), reader_gone_(reader_gone) {}
+  bool ReaderGone() const { return reader_gone_; }
+
+ private:
+  bool reader_gone_;
+};
+
+// All of `text` to standard output, or OutputError.
+void WriteOut(std::string_view text);
+
+// "TOOL: MESSAGE" on standard error, each line of the message shown printable.
+void Report(std::string_view tool, std::string_view message);
+
+// How a tool ends on an OutputError: quietly for a reader gone, else with the
+// reason on standard error. The exit code, 1.
+int ReportOutputError(std::string_view tool, const OutputError& e);
+
+}  // namespace tools
