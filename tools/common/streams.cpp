@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "host/text.h"
 
@@ -63,6 +64,19 @@ void Report(std::string_view tool, std::string_view message) {
 int ReportOutputError(std::string_view tool, const OutputError& e) {
   if (!e.ReaderGone()) Report(tool, e.what());
   return 1;
+}
+
+int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
+  constexpr int kExitUsage = 2;
+  std::ostringstream out, err;
+  const int code = app.exit(e, out, err);
+  if (!err.str().empty()) Report(tool, err.str());
+  try {
+    WriteOut(out.str());
+  } catch (const OutputError& failed) {
+    return ReportOutputError(tool, failed);
+  }
+  return code == 0 ? 0 : kExitUsage;
 }
 
 }  // namespace tools

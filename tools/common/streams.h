@@ -3,6 +3,7 @@
 // success, and a message never shows a raw invalid byte or control character.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,5 +37,11 @@ void Report(std::string_view tool, std::string_view message);
 // How a tool ends on an OutputError: quietly for a reader gone, else with the
 // reason on standard error. The exit code, 1.
 int ReportOutputError(std::string_view tool, const OutputError& e);
+
+// How a tool ends when its command line could not be parsed: CLI11's help on
+// standard output (exit 0, or 1 when it cannot be written), or its message on
+// standard error, which names the option, as a usage error (exit 2, whatever
+// CLI11's own code: those reach 100 and more, where a caller looks for a signal).
+int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e);
 
 }  // namespace tools

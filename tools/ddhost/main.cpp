@@ -401,16 +401,7 @@ int main(int argc, char** argv) {
                                   "' is no command (info, items, show, dump, run, edit)\nRun with --help for more information.");
       return kExitUsage;
     }
-    // Help is no error; every other parse failure is a usage error, whatever CLI11's own code.
-    std::ostringstream out, err;
-    const int code = app.exit(e, out, err);
-    if (!err.str().empty()) tools::Report("ddhost", err.str());
-    try {
-      tools::WriteOut(out.str());
-    } catch (const tools::OutputError& failed) {
-      return tools::ReportOutputError("ddhost", failed);
-    }
-    return code == 0 ? 0 : kExitUsage;
+    return tools::ParseFailure("ddhost", app, e);
   }
   std::string command = app.got_subcommand(info)    ? "info"
                         : app.got_subcommand(items) ? "items"

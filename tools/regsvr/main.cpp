@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "host/platform.h"
@@ -34,17 +33,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // CLI11 says what is wrong and with which option; its own exit codes
-    // would reach 100 and more, where a caller looks for a signal.
-    std::ostringstream out, err;
-    const int code = app.exit(e, out, err);
-    if (!err.str().empty()) tools::Report("regsvr", err.str());
-    try {
-      tools::WriteOut(out.str());
-    } catch (const tools::OutputError& failed) {
-      return tools::ReportOutputError("regsvr", failed);
-    }
-    return code == 0 ? 0 : kExitUsage;  // --help is no error
+    return tools::ParseFailure("regsvr", app, e);
   }
   // The name is written into the store as text: it must be one.
   if (path.empty()) {
