@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "host/module_file.h"
+#include "host/text.h"
 
 namespace host {
 
@@ -160,6 +161,13 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered");
   auto path = registry::GetValue("CLSID\\" + *clsidText + "\\InprocServer32");
   if (!path) throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "class " + *clsidText + " has no in-process server");
+  // A registered server is a whole file name from the root: a relative one
+  // would load whatever file the current folder holds under that name, and a
+  // NUL would cut the name the loader sees.
+  if (!path->starts_with('/') || path->find('\0') != std::string::npos)
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "class " + *clsidText + " names the in-process server '" + Printable(*path) +
+                              "': a registered server must be an absolute file name without NUL bytes");
   ProgIdInstance result;
   result.module = LoadedModule::Load(*path);
   result.object = result.module->CreateInstance(GUID::Parse(*clsidText));

@@ -132,7 +132,11 @@ Json Load(const std::string& path, int& lock) {
     struct stat now{};
     if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
     std::string text;
-    if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
+    try {
+      if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
+    } catch (const std::bad_alloc&) {
+      throw Unreadable(path, "it is too large to be read into memory");
+    }
     Json store = Json::object();
     // An empty file (as mktemp leaves it) is an empty store, not a broken one.
     if (!text.empty()) {
@@ -397,8 +401,19 @@ void RequireWritable() {
 
 std::string StorePath() {
   static constexpr const char* kFileName = "/.qrv_registry.json";
-  if (const char* env = std::getenv("QRV_REGISTRY_FILE"); env && *env) return env;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + kFileName;
+  // Set but empty is a mistake (a variable that expanded to nothing), not a
+  // wish for the user's own store, which it would silently change.
+  if (const char* env = std::getenv("QRV_REGISTRY_FILE")) {
+    if (!*env)
+      throw AutomationError(E_FAIL, "Registry", "QRV_REGISTRY_FILE is set but empty: it names no store (unset it for the one in the home folder)");
+    return env;
+  }
+  // The store is never in the current folder: a relative HOME would put it there.
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    if (*home != '/')
+      throw AutomationError(E_FAIL, "Registry", "HOME is '" + Printable(home) + "', not an absolute folder for the registry store");
+    return std::string(home) + kFileName;
+  }
   // Without HOME (a service, `env -i`) the user's home folder is the one the
   // user database names, where a login would have set HOME.
   std::vector<char> buf(16384);

@@ -77,6 +77,11 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile missing.json show tag", "--profile missing.json: cannot be read"},
       // Every profile that cannot be read is a usage error, read as it is parsed and bounded.
       {"--profile '' info", "--profile: an empty name names no file"},
+      {"--profile= info", "--profile: an empty name names no file"},
+      {"--progid= info", "--progid: an empty name names no module"},
+      {"--log=0 info", "--log takes no value, not '0'"},
+      {"--log= info", "--log takes no value, not ''"},
+      {"--set hartaccesscode=1e-400 show tag", "--set hartaccesscode: the real '1e-400' is too small for a Double"},
       {"--profile folder.json info", "--profile folder.json: cannot be read: it is a folder"},
       {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a device or socket"},
       {"--profile /proc/self/mem info", "--profile /proc/self/mem: cannot be read: Input/output error"},
@@ -165,6 +170,24 @@ TEST_F(DdhostUsage, ProfilesFromPipesAreReadAsTheyArrive) {
   EXPECT_EQ(endless.exit_code, 2);
   EXPECT_NE(endless.err.find("--profile /dev/stdin: cannot be read: larger than 16 MiB"), std::string::npos)
       << endless.err;
+}
+
+// `--NAME=` with nothing after the sign is the empty value, never the next argument.
+TEST_F(DdhostUsage, AnOptionWithAnEmptyValueTakesNothingElse) {
+  const struct {
+    const char* args;
+    const char* same_as;
+  } cases[] = {
+      {"run __QRV__ResetCCFMethod --abort-methods= --response 38=7 --language de",
+       "run __QRV__ResetCCFMethod --abort-methods '' --response 38=7 --language de"},
+      {"edit tag --value=", "edit tag --value ''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto o = Ddhost(c.args), expected = Ddhost(c.same_as);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out, expected.out);
+  }
 }
 
 // Every whole number in an option is read by the value rule: leading zeros

@@ -326,6 +326,8 @@ TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
       {"-u ''", "module: an empty name names no file"},
       {"\"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
       {"-u \"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
+      {"--unregister=-1 a.dll", "--unregister takes no value, not '-1'"},
+      {"--unregister= a.dll", "--unregister takes no value"},
   };
   for (const auto& [args, named] : cases) {
     SCOPED_TRACE(args);
@@ -628,6 +630,7 @@ TEST_F(HostCli, AFailedWriteLeavesTheStoreAsItWas) {
     std::string name;
     std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store path
     std::size_t limit;  // bytes a file may hold (standard error, a file here, too)
+    std::string reason = "File too large";
   } cases[] = {
       {"rewritten in place (hard link)",
        [&](const fs::path& d) {
@@ -645,6 +648,10 @@ TEST_F(HostCli, AFailedWriteLeavesTheStoreAsItWas) {
          fs::create_directories(d);
          return d / "a" / "b" / "s.json";
        }, 1024},
+      {"name too long in new folders", [&](const fs::path& d) {
+         fs::create_directories(d);
+         return d / "a" / "b" / std::string(256, 'n');
+       }, 1u << 20, "File name too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -654,10 +661,34 @@ TEST_F(HostCli, AFailedWriteLeavesTheStoreAsItWas) {
     const auto o = Regsvr(Quote(module), Env("QRV_REGISTRY_FILE", store.string()) + "prlimit --fsize=" +
                                               std::to_string(c.limit) + " ");
     EXPECT_EQ(o.exitCode, 1) << o.err;
-    EXPECT_NE(o.err.find("cannot write the registry store " + store.string() + ": File too large"), std::string::npos)
+    EXPECT_NE(o.err.find("cannot write the registry store " + store.string() + ": " + c.reason), std::string::npos)
         << o.err;
     EXPECT_EQ(Snapshot(folder), before);
     fs::remove_all(folder);
+  }
+}
+
+// The file a store names for a class is loaded only when it is a whole file
+// name from the root: an empty, relative or NUL-cut name is refused, named.
+TEST_F(HostCli, ARegisteredServerMustBeAnAbsoluteFileName) {
+  ASSERT_EQ(Regsvr(Quote(qrvtest::ModuleFile())).exitCode, 0);
+  const Json registered = Json::parse(std::ifstream(store_.Path()));
+  const std::pair<std::string, std::string> cases[] = {
+      {qrvtest::ModuleFile() + std::string(1, '\0') + "junk", "\\u0000junk'"},
+      {"QRVTMB_HC9B30201.dll", "'QRVTMB_HC9B30201.dll'"},
+      {"", "''"},
+  };
+  for (const auto& [server, shown] : cases) {
+    SCOPED_TRACE(shown);
+    Json store = registered;
+    for (auto& [key, values] : store.items())
+      if (key.ends_with("\\InprocServer32")) values[""] = server;
+    std::ofstream(store_.Path()) << store.dump();
+    const auto o = Ddhost("--progid QRVTMB_HC9B30201 info", InFolder(fs::path(qrvtest::ModuleFile()).parent_path()));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(shown + ": a registered server must be an absolute file name without NUL bytes"),
+              std::string::npos)
+        << o.err;
   }
 }
 

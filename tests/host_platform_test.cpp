@@ -115,6 +115,39 @@ TEST_F(HostRegistryStore, WithoutHomeTheUserDatabaseNamesTheFolder) {
     unsetenv("HOME");
 }
 
+// A location that names no store is refused, never read as the user's own
+// store or one in the current folder.
+TEST_F(HostRegistryStore, ALocationThatNamesNoStoreIsRefused) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  const struct {
+    const char* file;  // QRV_REGISTRY_FILE, nullptr for unset
+    const char* home;
+    const char* says;
+  } cases[] = {
+      {"", "/tmp", "QRV_REGISTRY_FILE is set but empty: it names no store"},
+      {nullptr, "relative", "HOME is 'relative', not an absolute folder for the registry store"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    if (c.file)
+      setenv("QRV_REGISTRY_FILE", c.file, 1);
+    else
+      unsetenv("QRV_REGISTRY_FILE");
+    setenv("HOME", c.home, 1);
+    try {
+      registry::StorePath();
+      ADD_FAILURE() << "taken";
+    } catch (const AutomationError& e) {
+      EXPECT_NE(e.Description().find(c.says), std::string::npos) << e.Description();
+    }
+  }
+  if (home)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 // Inside a transaction every call sees the changes before it, the file stays
 // as it was until the outermost Commit writes them all, and a transaction
 // that ends without Commit takes back its own changes and no others.

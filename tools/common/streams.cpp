@@ -66,6 +66,31 @@ int ReportOutputError(std::string_view tool, const OutputError& e) {
   return 1;
 }
 
+std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    const auto eq = args[i].find('=');
+    if (!args[i].starts_with("--") || eq == std::string::npos) continue;
+    const std::string name = args[i].substr(0, eq);
+    for (std::string_view flag : flags)
+      if (name == flag) throw std::invalid_argument(name + " takes no value, not '" + args[i].substr(eq + 1) + "'");
+    if (eq + 1 == args[i].size()) {
+      args[i] = name;
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, "");
+      ++i;
+    }
+  }
+  return args;
+}
+
+void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::string_view> flags) {
+  std::vector<std::string> args = CommandLine(argc, argv, flags);
+  std::vector<char*> pointers;
+  for (auto& a : args) pointers.push_back(a.data());
+  app.parse(static_cast<int>(pointers.size()), pointers.data());
+}
+
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
   constexpr int kExitUsage = 2;
   std::ostringstream out, err;

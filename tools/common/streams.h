@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tools {
 
@@ -37,6 +38,16 @@ void Report(std::string_view tool, std::string_view message);
 // How a tool ends on an OutputError: quietly for a reader gone, else with the
 // reason on standard error. The exit code, 1.
 int ReportOutputError(std::string_view tool, const OutputError& e);
+
+// The command line as the parser should see it, argv[0] first. `--NAME=` with
+// nothing after the sign gives the option the empty value (the parser would
+// take the next argument for it, even another option), and a flag takes no
+// value: `--NAME=...` of one of `flags` throws std::invalid_argument naming it.
+// Nothing after a lone `--` is touched.
+std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags);
+
+// Parses the command line through CommandLine; throws what it or the parser throws.
+void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::string_view> flags);
 
 // How a tool ends when its command line could not be parsed: CLI11's help on
 // standard output (exit 0, or 1 when it cannot be written), or its message on

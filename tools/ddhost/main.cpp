@@ -393,7 +393,10 @@ int main(int argc, char** argv) {
   }
 
   try {
-    app.parse(argc, argv);
+    tools::Parse(app, argc, argv, {"--log", "--help"});
+  } catch (const std::invalid_argument& e) {
+    tools::Report("ddhost", e.what());
+    return kExitUsage;
   } catch (const CLI::ParseError& e) {
     // A word where the command belongs is named, not only found missing.
     if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with("-")) {

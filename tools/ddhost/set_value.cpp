@@ -93,6 +93,10 @@ Variant RealValue(const std::string& text) {
   const double d = std::strtod(text.c_str(), nullptr);
   if (std::isinf(d) && !Lower(WithoutSign(text).substr(0, 3), "inf"))
     throw InputError("the real '" + text + "' is beyond the range of a Double");
+  // Too small for any Double but zero: taken, it would silently be 0.
+  const std::string_view mantissa = std::string_view(text).substr(0, text.find_first_of("eE"));
+  if (d == 0 && mantissa.find_first_of("123456789") != std::string_view::npos)
+    throw InputError("the real '" + text + "' is too small for a Double: it would become 0");
   return Variant::Double(d);
 }
 

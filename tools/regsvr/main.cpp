@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
   app.add_option("module", path, "the module file")->required();
   try {
-    app.parse(argc, argv);
+    tools::Parse(app, argc, argv, {"--unregister", "--help"});
+  } catch (const std::invalid_argument& e) {
+    tools::Report("regsvr", e.what());
+    return kExitUsage;
   } catch (const CLI::ParseError& e) {
     return tools::ParseFailure("regsvr", app, e);
   }
