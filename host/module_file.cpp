@@ -99,7 +99,8 @@ std::string Defect(int fd, std::uint64_t size) {
     dynamic = dynamic || p.p_type == PT_DYNAMIC;
     if (p.p_type != PT_NULL && !Within(p.p_offset, p.p_filesz, size))
       return "cut short: its " + std::string(SegmentName(p.p_type)) + " (program header " + std::to_string(i) +
-             ") ends at byte " + std::to_string(p.p_offset + p.p_filesz) + " of " + Bytes(size);
+             ", " + std::to_string(p.p_filesz) + " bytes from byte " + std::to_string(p.p_offset) +
+             ") does not lie within its " + Bytes(size);
   }
   if (!loadable) return "it has no loadable segment";
   if (!dynamic) return "it has no dynamic section";

@@ -190,11 +190,18 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   }
 }
 
-// Whether this user may change the store file (through its permissions, as
-// the kernel judges them for the effective user); a store not there yet may be created.
+// Whether this user may change the store file, by its permissions as the
+// kernel judges them for the effective user; a store not there yet may be
+// created. A store its owner made read-only (no write bit at all) stays so for
+// the superuser too, whom the kernel would let write it, as a file without an
+// execute bit is run by nobody.
 void CheckWritable(const std::string& path, const std::string& target, bool exists) {
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+  if (!exists) return;
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
+  struct stat st{};
+  if (::stat(target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    throw Unwritable(path, "the file is read-only (no write permission for anyone)");
 }
 
 // The folders a new store needs, made one by one from the first that is
@@ -260,7 +267,10 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   std::string tmp;
   int created = -1;
   for (int attempt = 0; created < 0 && attempt < 100; ++attempt) {
-    tmp = target + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    // Short, whatever the store's own name: a name near the system's limit
+    // with a suffix would be too long.
+    tmp = (folder.empty() ? std::string() : folder.string() + "/") + ".qrv-registry." + std::to_string(::getpid()) +
+          "." + std::to_string(serial++) + ".tmp";
     created = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (created < 0 && errno != EEXIST) break;
   }

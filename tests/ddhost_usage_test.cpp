@@ -3,6 +3,7 @@
 // on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -81,6 +82,11 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--progid= info", "--progid: an empty name names no module"},
       {"--log=0 info", "--log takes no value, not '0'"},
       {"--log= info", "--log takes no value, not ''"},
+      {"--bogus", "'--bogus' is no option"},
+      {"show \"$(printf 'a\\nb')\"", "no item named 'a\\u000ab'"},
+      {"\"$(printf 'info\\t')\"", "'info\\u0009' is no command"},
+      {"edit tag --value 1$(printf '0%.0s' $(seq 400))",
+       "is beyond the 32-bit range (it is beyond a Double's range too)"},
       {"--set hartaccesscode=1e-400 show tag", "--set hartaccesscode: the real '1e-400' is too small for a Double"},
       {"--profile folder.json info", "--profile folder.json: cannot be read: it is a folder"},
       {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a device or socket"},
@@ -266,6 +272,14 @@ TEST_F(DdhostUsage, HostErrorsNameTheItemAndTheRequest) {
     EXPECT_EQ(o.exit_code, 1);
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
   }
+}
+
+// regsvr's report shows names printable as well.
+TEST_F(DdhostUsage, RegsvrReportsNamesPrintable) {
+  const auto o = Shell("cp '" QRV_MODULE_FILE "' \"$(printf 'a\\nb.dll')\" && QRV_REGISTRY_FILE=store.json regsvr \"$(printf 'a\\nb.dll')\"");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find("DllRegisterServer in a\\u000ab.dll succeeded"), std::string::npos) << o.out;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << o.out;
 }
 
 // A hint is what the value rule takes, and a value says the same wherever it is given.

@@ -326,6 +326,7 @@ TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
       {"-u ''", "module: an empty name names no file"},
       {"\"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
       {"-u \"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
+      {"-u=1 a.dll", "-u takes no value, not '1'"},
       {"--unregister=-1 a.dll", "--unregister takes no value, not '-1'"},
       {"--unregister= a.dll", "--unregister takes no value"},
   };
@@ -484,6 +485,10 @@ TEST_F(HostCli, BadRegistryStoresAreRefusedUnchangedOrUsedInPlace) {
        "the name is a folder's, not a file's"},
       {"read-only store", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms(0444)); },
        "Permission denied (the file is not writable for this user)", true, true},
+      // The superuser, whom the kernel would let write it, keeps it read-only too.
+      {"read-only store, this user", [&](const fs::path& d) { return file(d / "s.json", others, fs::perms(0444)); },
+       ::geteuid() == 0 ? "the file is read-only (no write permission for anyone)" : "Permission denied", false, true},
+      {"a name of 250 bytes", [&](const fs::path& d) { return file(d / std::string(250, 'n'), others); }, ""},
       {"array", [&](const fs::path& d) { return file(d / "s.json", "[1,2,3]"); }, "it holds a JSON array"},
       {"text", [&](const fs::path& d) { return file(d / "s.json", "\"text\""); }, "it holds a JSON string"},
       {"number", [&](const fs::path& d) { return file(d / "s.json", "42"); }, "it holds a JSON number"},

@@ -46,17 +46,15 @@ void WriteOut(std::string_view text) {
     throw OutputError("cannot write standard output: " + std::string(std::strerror(why)), why == EPIPE);
 }
 
-void Report(std::string_view tool, std::string_view message) {
+void Report(std::string_view tool, std::string_view message, std::string_view hint) {
   std::string line(tool);
   line += ": ";
-  for (std::size_t start = 0;;) {
-    const std::size_t end = message.find('\n', start);
-    line += host::Printable(message.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos || end + 1 == message.size()) break;
-    line += '\n';
-    start = end + 1;
-  }
+  line += host::Printable(message);
   line += '\n';
+  if (!hint.empty()) {
+    line += hint;
+    line += '\n';
+  }
   // Nowhere left to report a failure of the report itself: the exit code tells.
   (void)WriteAll(STDERR_FILENO, line);
 }
@@ -71,11 +69,11 @@ std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_lis
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--") break;
     const auto eq = args[i].find('=');
-    if (!args[i].starts_with("--") || eq == std::string::npos) continue;
+    if (!args[i].starts_with("-") || eq == std::string::npos) continue;
     const std::string name = args[i].substr(0, eq);
     for (std::string_view flag : flags)
       if (name == flag) throw std::invalid_argument(name + " takes no value, not '" + args[i].substr(eq + 1) + "'");
-    if (eq + 1 == args[i].size()) {
+    if (args[i].starts_with("--") && eq + 1 == args[i].size()) {
       args[i] = name;
       args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, "");
       ++i;
@@ -93,15 +91,18 @@ void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::stri
 
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
   constexpr int kExitUsage = 2;
+  if (e.get_exit_code() != 0) {
+    Report(tool, e.what(), kHelpHint);
+    return kExitUsage;
+  }
   std::ostringstream out, err;
-  const int code = app.exit(e, out, err);
-  if (!err.str().empty()) Report(tool, err.str());
+  app.exit(e, out, err);
   try {
     WriteOut(out.str());
   } catch (const OutputError& failed) {
     return ReportOutputError(tool, failed);
   }
-  return code == 0 ? 0 : kExitUsage;
+  return 0;
 }
 
 }  // namespace tools

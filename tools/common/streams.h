@@ -32,8 +32,12 @@ class OutputError : public std::runtime_error {
 // All of `text` to standard output, or OutputError.
 void WriteOut(std::string_view text);
 
-// "TOOL: MESSAGE" on standard error, each line of the message shown printable.
-void Report(std::string_view tool, std::string_view message);
+// "TOOL: MESSAGE" on standard error, the message on one line, shown printable
+// (a line break a name holds included), then the hint, if any, on a line of its own.
+void Report(std::string_view tool, std::string_view message, std::string_view hint = "");
+
+// The hint after a usage error.
+constexpr std::string_view kHelpHint = "Run with --help for more information.";
 
 // How a tool ends on an OutputError: quietly for a reader gone, else with the
 // reason on standard error. The exit code, 1.
@@ -42,7 +46,8 @@ int ReportOutputError(std::string_view tool, const OutputError& e);
 // The command line as the parser should see it, argv[0] first. `--NAME=` with
 // nothing after the sign gives the option the empty value (the parser would
 // take the next argument for it, even another option), and a flag takes no
-// value: `--NAME=...` of one of `flags` throws std::invalid_argument naming it.
+// value: `--NAME=...` or `-N=...` of one of `flags` throws std::invalid_argument
+// naming it.
 // Nothing after a lone `--` is touched.
 std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags);
 

@@ -393,15 +393,18 @@ int main(int argc, char** argv) {
   }
 
   try {
-    tools::Parse(app, argc, argv, {"--log", "--help"});
+    tools::Parse(app, argc, argv, {"--log", "--help", "-h"});
   } catch (const std::invalid_argument& e) {
     tools::Report("ddhost", e.what());
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     // A word where the command belongs is named, not only found missing.
-    if (app.get_subcommands().empty() && !app.remaining().empty() && !app.remaining().front().starts_with("-")) {
-      tools::Report("ddhost", "'" + app.remaining().front() +
-                                  "' is no command (info, items, show, dump, run, edit)\nRun with --help for more information.");
+    if (app.get_subcommands().empty() && !app.remaining().empty()) {
+      const std::string word = app.remaining().front();
+      tools::Report("ddhost",
+                    "'" + word + (word.starts_with("-") ? "' is no option" : "' is no command") +
+                        " (commands: info, items, show, dump, run, edit)",
+                    tools::kHelpHint);
       return kExitUsage;
     }
     return tools::ParseFailure("ddhost", app, e);

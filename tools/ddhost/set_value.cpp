@@ -69,14 +69,17 @@ bool Real(std::string_view s) {
   return i == s.size() && (point || exponent);
 }
 
-// A real that the value rule reads as the same number, for a hint: the
-// shortest digits that hold a Double, with a point where they have none.
-std::string AsReal(const std::string& integer) {
+// A hint for an integer beyond 32 bits: a real that the value rule reads as
+// the same number (digits that hold the Double, with a point where they have
+// none), or that no Double holds it either.
+std::string DoubleHint(const std::string& integer) {
+  const double d = std::strtod(integer.c_str(), nullptr);
+  if (std::isinf(d)) return "it is beyond a Double's range too";
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", std::strtod(integer.c_str(), nullptr));
+  std::snprintf(buf, sizeof buf, "%.17g", d);
   std::string real = buf;
   if (real.find_first_of(".e") == std::string::npos) real += ".0";
-  return real;
+  return "for a Double write a real, such as " + real;
 }
 
 Variant Integer(const std::string& text) {
@@ -84,8 +87,7 @@ Variant Integer(const std::string& text) {
   char* end = nullptr;
   const long long i = std::strtoll(text.c_str(), &end, Hexadecimal(text) ? 16 : 10);
   if (errno == ERANGE || i < INT32_MIN || i > INT32_MAX)
-    throw InputError("the integer '" + text + "' is beyond the 32-bit range (for a Double write a real, such as " +
-                     AsReal(text) + ")");
+    throw InputError("the integer '" + text + "' is beyond the 32-bit range (" + DoubleHint(text) + ")");
   return Variant::Long(static_cast<std::int32_t>(i));
 }
 

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
   app.add_option("module", path, "the module file")->required();
   try {
-    tools::Parse(app, argc, argv, {"--unregister", "--help"});
+    tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"});
   } catch (const std::invalid_argument& e) {
     tools::Report("regsvr", e.what());
     return kExitUsage;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   try {
-    tools::WriteOut("regsvr: " + outcome + "\n");
+    tools::WriteOut("regsvr: " + host::Printable(outcome) + "\n");
   } catch (const tools::OutputError& e) {
     // The store holds the outcome; only its report is missing.
     if (!e.ReaderGone()) tools::Report("regsvr", outcome + ", but " + e.what());
