@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "host/text.h"
@@ -40,6 +41,19 @@ class DdhostUsage : public ::testing::Test {
   qrvtest::CommandOutcomeWithErrors Shell(const std::string& line) {
     return qrvtest::RunCommand("cd '" + folder_ + "' && ddhost() { '" QRV_DDHOST_FILE "' \"$@\"; } && regsvr() { '" QRV_REGSVR_FILE "' \"$@\"; } && " + line,
                                folder_ + "/stderr.txt");
+  }
+  // Two spellings of one run: each succeeds and prints exactly what the other does.
+  struct Spelling {
+    const char* args;
+    const char* same_as;
+  };
+  void ExpectAlike(const std::vector<Spelling>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.args);
+      const auto o = Ddhost(c.args), expected = Ddhost(c.same_as);
+      ASSERT_EQ(o.exit_code, 0) << o.err;
+      EXPECT_EQ(o.out, expected.out);
+    }
   }
   // A folder of each test's own: ctest runs the tests side by side.
   qrvtest::TempFolder scratch_{"ddhost-usage"};
@@ -180,29 +194,17 @@ TEST_F(DdhostUsage, ProfilesFromPipesAreReadAsTheyArrive) {
 
 // `--NAME=` with nothing after the sign is the empty value, never the next argument.
 TEST_F(DdhostUsage, AnOptionWithAnEmptyValueTakesNothingElse) {
-  const struct {
-    const char* args;
-    const char* same_as;
-  } cases[] = {
+  ExpectAlike({
       {"run __QRV__ResetCCFMethod --abort-methods= --response 38=7 --language de",
        "run __QRV__ResetCCFMethod --abort-methods '' --response 38=7 --language de"},
       {"edit tag --value=", "edit tag --value ''"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const auto o = Ddhost(c.args), expected = Ddhost(c.same_as);
-    ASSERT_EQ(o.exit_code, 0) << o.err;
-    EXPECT_EQ(o.out, expected.out);
-  }
+  });
 }
 
 // Every whole number in an option is read by the value rule: leading zeros
 // are never octal, 0x is hexadecimal, and each spelling runs as its number.
 TEST_F(DdhostUsage, WholeNumbersInOptionsFollowTheValueRule) {
-  const struct {
-    const char* args;
-    const char* same_as;
-  } cases[] = {
+  ExpectAlike({
       {"run test_pzreturnonch12 --abort-at 01 --abort-methods return_to_normal",
        "run test_pzreturnonch12 --abort-at 1 --abort-methods return_to_normal"},
       {"run test_pzreturnonch12 --abort-at 0x1 --abort-methods return_to_normal",
@@ -211,16 +213,13 @@ TEST_F(DdhostUsage, WholeNumbersInOptionsFollowTheValueRule) {
       {"run __QRV__ResetCCFMethod --response 038=07@01", "run __QRV__ResetCCFMethod --response 38=7@1"},
       {"run __QRV__ResetCCFMethod --response 0x26=0x10", "run __QRV__ResetCCFMethod --response 38=16"},
       {"run __QRV__ResetCCFMethod --device-set device_status=0x40", "run __QRV__ResetCCFMethod --device-set device_status=64"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const auto o = Ddhost(c.args), expected = Ddhost(c.same_as);
-    ASSERT_EQ(o.exit_code, 0) << o.err;
-    EXPECT_EQ(o.out, expected.out);
-  }
-  // A leading zero does not make 010 eight (a warning, where 10 is an error).
-  EXPECT_NE(Ddhost(cases[2].args).out, Ddhost("run __QRV__ResetCCFMethod --response 38=8").out);
-  EXPECT_NE(Ddhost(cases[0].args).out, Ddhost("run test_pzreturnonch12 --abort-methods return_to_normal").out);
+  });
+  // A leading zero does not make 010 eight (a warning, where 10 is an error),
+  // and 01 is one, not nothing.
+  EXPECT_NE(Ddhost("run __QRV__ResetCCFMethod --response 38=010").out,
+            Ddhost("run __QRV__ResetCCFMethod --response 38=8").out);
+  EXPECT_NE(Ddhost("run test_pzreturnonch12 --abort-at 01 --abort-methods return_to_normal").out,
+            Ddhost("run test_pzreturnonch12 --abort-methods return_to_normal").out);
 }
 
 // Output that cannot be written is a failure, reported with the reason; a
