@@ -1,5 +1,7 @@
 #include "host/text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -67,7 +69,23 @@ std::string Printable(std::string_view text) {
 
 std::string Reason(std::string_view what) {
   if (const auto end = what.find("] "); what.starts_with('[') && end != std::string_view::npos) what.remove_prefix(end + 2);
-  return Printable(what);
+  // The library writes a control character of its excerpt as <U+000A>; shown as every other one is.
+  std::string text(what);
+  for (std::size_t at = 0; (at = text.find("<U+", at)) != std::string::npos;) {
+    const bool code = at + 8 <= text.size() && text[at + 7] == '>' &&
+                      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at) + 3,
+                                  text.begin() + static_cast<std::ptrdiff_t>(at) + 7,
+                                  [](unsigned char c) { return std::isxdigit(c); });
+    if (!code) {
+      at += 3;
+      continue;
+    }
+    std::string escaped = "\\u" + text.substr(at + 3, 4);
+    for (char& c : escaped) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text.replace(at, 8, escaped);
+    at += escaped.size();
+  }
+  return Printable(text);
 }
 
 }  // namespace host

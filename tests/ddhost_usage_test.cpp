@@ -32,6 +32,7 @@ class DdhostUsage : public ::testing::Test {
     std::ofstream(folder_ + "/nul.json", std::ios::binary) << std::string("{\"tag\": \"A\"}") + '\0' + "{\"x\": 1}";
     std::ofstream(folder_ + "/nul-key.json") << R"({"ta\u0000g\u001b": 1})";
     std::ofstream(folder_ + "/overflow.json") << R"({"hartaccesscode": 1e999})";
+    std::ofstream(folder_ + "/control.json") << "{\"tag\": \"x\"\x01}";
     // Past the most a profile may hold: valid JSON to the end, so only its size is at fault.
     std::ofstream(folder_ + "/huge.json") << std::string(17u << 20, ' ') << "{}";
     std::filesystem::create_directory(folder_ + "/folder.json");
@@ -107,6 +108,8 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile /proc/self/mem info", "--profile /proc/self/mem: cannot be read: Input/output error"},
       {"--profile nul.json info", "--profile nul.json: cannot be read: it holds a NUL byte at byte 12"},
       {"--profile huge.json info", "--profile huge.json: cannot be read: larger than 16 MiB"},
+      {"--profile control.json info", "--profile control.json: not valid JSON: parse error at line 1, column 12"},
+      {"--profile control.json info", "last read: '\"x\"\\u0001'"},
       {"--profile nul-key.json info", "--profile nul-key.json: no variable named 'ta\\u0000g\\u001b'"},
       // Names that are no UTF-8 are refused before anything is loaded, and shown escaped.
       {"--module \"d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: 'd\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},

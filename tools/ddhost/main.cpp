@@ -395,7 +395,7 @@ int main(int argc, char** argv) {
   try {
     tools::Parse(app, argc, argv, {"--log", "--help", "-h"});
   } catch (const std::invalid_argument& e) {
-    tools::Report("ddhost", e.what());
+    tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     // A word where the command belongs is named, not only found missing.
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     RequireUtf8("--module", o.module_path);
     in = ReadInputs(o);
   } catch (const UsageError& e) {
-    tools::Report("ddhost", e.what());
+    tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
   }
   // The session outlives the handlers below: an error raised inside the module
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
     Run(command, o, in, session);
     return 0;
   } catch (const UsageError& e) {
-    tools::Report("ddhost", e.what());
+    tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const tools::OutputError& e) {
     return tools::ReportOutputError("ddhost", e);

@@ -33,18 +33,18 @@ int main(int argc, char** argv) {
   try {
     tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"});
   } catch (const std::invalid_argument& e) {
-    tools::Report("regsvr", e.what());
+    tools::Report("regsvr", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     return tools::ParseFailure("regsvr", app, e);
   }
   // The name is written into the store as text: it must be one.
   if (path.empty()) {
-    tools::Report("regsvr", "module: an empty name names no file");
+    tools::Report("regsvr", "module: an empty name names no file", tools::kHelpHint);
     return kExitUsage;
   }
   if (!host::ValidUtf8(path)) {
-    tools::Report("regsvr", "module: '" + host::Printable(path) + "' is not valid UTF-8");
+    tools::Report("regsvr", "module: '" + host::Printable(path) + "' is not valid UTF-8", tools::kHelpHint);
     return kExitUsage;
   }
 
@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
   try {
     tools::WriteOut("regsvr: " + host::Printable(outcome) + "\n");
   } catch (const tools::OutputError& e) {
-    // The store holds the outcome; only its report is missing.
-    if (!e.ReaderGone()) tools::Report("regsvr", outcome + ", but " + e.what());
+    // The store holds the outcome; only its report is missing, so it is said
+    // where it can still be read, even when the reader went away.
+    tools::Report("regsvr", outcome + ", but " + e.what());
     return kExitFailure;
   }
   return 0;
