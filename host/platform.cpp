@@ -117,23 +117,20 @@ void* LoadedModule::Symbol(const char* name) const { return dlsym(handle_, name)
 // the host library, it does not carry it), so the calls join the transaction
 // opened here on the same thread.
 HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
+  // A store that cannot be changed is refused before the entry point runs, and
+  // one that cannot be written at the end leaves nothing changed.
   registry::Transaction all;
   try {
     registry::RequireWritable();
-  } catch (const AutomationError& e) {
-    SetErrorInfo({e.Source(), e.Description()});
-    return SELFREG_E_CLASS;
-  }
-  const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
-  if (Failed(hr)) return hr;
-  try {
+    const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
+    if (Failed(hr)) return hr;
     const bool wrote = all.Commit();
     if (changed) *changed = wrote;
+    return hr;
   } catch (const AutomationError& e) {
     SetErrorInfo({e.Source(), e.Description()});
     return SELFREG_E_CLASS;
   }
-  return hr;
 }
 
 HRESULT LoadedModule::RegisterServer(bool* changed) const { return RunRegistration("DllRegisterServer", changed); }

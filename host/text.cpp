@@ -1,9 +1,8 @@
 #include "host/text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 
 namespace host {
 
@@ -69,22 +68,17 @@ std::string Printable(std::string_view text) {
 
 std::string Reason(std::string_view what) {
   if (const auto end = what.find("] "); what.starts_with('[') && end != std::string_view::npos) what.remove_prefix(end + 2);
-  // The library writes a control character of its excerpt as <U+000A>; shown as every other one is.
-  std::string text(what);
-  for (std::size_t at = 0; (at = text.find("<U+", at)) != std::string::npos;) {
-    const bool code = at + 8 <= text.size() && text[at + 7] == '>' &&
-                      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at) + 3,
-                                  text.begin() + static_cast<std::ptrdiff_t>(at) + 7,
-                                  [](unsigned char c) { return std::isxdigit(c); });
-    if (!code) {
-      at += 3;
-      continue;
-    }
-    std::string escaped = "\\u" + text.substr(at + 3, 4);
-    for (char& c : escaped) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    text.replace(at, 8, escaped);
-    at += escaped.size();
+  // The library writes a control character of its excerpt as <U+000A>: put
+  // back, it is shown as every other one.
+  static const std::regex kControl("<U\\+00([01][0-9A-F])>");
+  std::string text;
+  const char* from = what.data();
+  for (std::cregex_iterator m(what.data(), what.data() + what.size(), kControl), end; m != end; ++m) {
+    text.append(from, (*m)[0].first);
+    text += static_cast<char>(std::stoi((*m)[1].str(), nullptr, 16));
+    from = (*m)[0].second;
   }
+  text.append(from, what.data() + what.size());
   return Printable(text);
 }
 

@@ -5,9 +5,6 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <limits>
 #include <limits.h>
 #include <sstream>
 

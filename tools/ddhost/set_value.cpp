@@ -14,6 +14,7 @@
 #include <streambuf>
 
 #include "host/text.h"
+#include "host/unique_fd.h"
 
 namespace ddhost {
 
@@ -113,22 +114,9 @@ class ProfileFile : public std::streambuf {
   // No profile is near this size; a larger input (a file that never ends) is refused.
   static constexpr std::uint64_t kMostBytes = 16u << 20;
 
-  explicit ProfileFile(const std::string& path) : path_(host::Printable(path)) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) Fail(std::strerror(errno));
-    Check(st);
-    // Not blocking while it opens: a named pipe with no writer reads as empty, not forever.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) Fail(std::strerror(errno));
-    if (::fstat(fd_, &st) != 0) Fail(std::strerror(errno));
-    Check(st);
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  }
-  ~ProfileFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ProfileFile(const ProfileFile&) = delete;
-  ProfileFile& operator=(const ProfileFile&) = delete;
+  // Checked by name first, so a device is never opened (opening some acts),
+  // and again once open, for the file that was opened.
+  explicit ProfileFile(const std::string& path) : path_(host::Printable(path)), fd_(Open(path)) {}
 
  protected:
   int_type underflow() override {
@@ -150,13 +138,25 @@ class ProfileFile : public std::streambuf {
 
  private:
   [[noreturn]] void Fail(const std::string& why) const { throw InputError(path_ + ": cannot be read: " + why); }
+  int Open(const std::string& path) const {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) Fail(std::strerror(errno));
+    Check(st);
+    // Not blocking while it opens: a named pipe with no writer reads as empty, not forever.
+    host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd < 0) Fail(std::strerror(errno));
+    if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
+    Check(st);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd.Release();
+  }
   void Check(const struct stat& st) const {
     if (S_ISDIR(st.st_mode)) Fail("it is a folder");
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is a device or socket, not a file");
   }
 
   std::string path_;
-  int fd_ = -1;
+  host::UniqueFd fd_;
   std::uint64_t read_ = 0;
   char buffer_[65536];
 };
