@@ -748,4 +748,16 @@ ComPtr<I> Create(HostClass c) {
   return obj;
 }
 
+// The current value read last in the running request, and from which variable:
+// every read of a value goes through the host's variable object, so where a
+// computation fails on a value of the wrong subtype the host can say which
+// variable held it. A new request (host/reference_host.h) forgets it; an object
+// value is kept as Empty, so that nothing here keeps an object alive.
+struct ValueRead {
+  std::string variable;
+  Variant value;
+};
+std::optional<ValueRead> LastValueRead();
+void ForgetValueRead();
+
 }  // namespace host

@@ -644,6 +644,15 @@ class EmptyCollection : public Object<ICollection> {
   }
 };
 
+// ---------------------------------------------------------------- values read
+
+std::optional<ValueRead> g_last_read;
+
+void NoteValueRead(const ComPtr<IItemReference>& id, const Variant& value) {
+  QuietHost quiet;
+  g_last_read = ValueRead{id ? id->GetName() : std::string(), value.Type() == VarType::Object ? Variant() : value};
+}
+
 // ---------------------------------------------------------------- item objects
 
 // Every item object is its own generic item: GetItem hands out the same object
@@ -710,7 +719,11 @@ class VariableAttrs : public ItemObject<IVariableAttrs, kVariable> {
   void SetPreEditActions(ComPtr<IItemReferenceList> l) override { REC("IVariableAttrs", "SetPreEditActions", RecordObjectArg(l.Get())); pre_edit_ = std::move(l); }
   void SetPostEditActions(ComPtr<IItemReferenceList> l) override { REC("IVariableAttrs", "SetPostEditActions", RecordObjectArg(l.Get())); post_edit_ = std::move(l); }
   void SetPostReadActions(ComPtr<IItemReferenceList> l) override { REC("IVariableAttrs", "SetPostReadActions", RecordObjectArg(l.Get())); post_read_ = std::move(l); }
-  Variant GetValue() override { REC("IVariableAttrs", "GetValue"); return value_; }
+  Variant GetValue() override {
+    REC("IVariableAttrs", "GetValue");
+    NoteValueRead(GetID(), value_);
+    return value_;
+  }
 
   void SetValue(const Variant& v) override { value_ = v; }
   std::optional<std::string> GetLabel() override { return label_; }
@@ -959,5 +972,8 @@ ComPtr<IUnknown> CreateHostObject(HostClass c) {
   }
   Fail("ClassFactory", CLASS_E_CLASSNOTAVAILABLE, "unknown host class");
 }
+
+std::optional<ValueRead> LastValueRead() { return g_last_read; }
+void ForgetValueRead() { g_last_read.reset(); }
 
 }  // namespace host

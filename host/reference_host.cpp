@@ -154,6 +154,7 @@ class HostKernel : public Object<IKernel> {
   // current, and the request's host calls are counted from one.
   void StartRequest() {
     fresh_.clear();
+    ForgetValueRead();
     call_gate::StartRequest(fail_at_);
   }
   void FailHostCall(std::uint64_t k) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace host {
 
@@ -66,20 +68,71 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where each character of `text` starts (an invalid byte counts as one), and the end.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  std::uint32_t cp;
+  for (std::size_t at = 0, n; at < text.size(); at += n) {
+    starts.push_back(at);
+    if ((n = CharacterAt(text.substr(at), cp)) == 0) n = 1;
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+}  // namespace
+
+std::string Excerpt(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return Printable(text);
+  const auto starts = CharacterStarts(text.substr(0, 4 * most + 4));
+  if (starts.size() - 1 <= most && starts.back() == text.size()) return Printable(text);
+  return Printable(text.substr(0, starts[most])) + "…";
+}
+
+std::string ExcerptOfEnd(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return Printable(text);
+  // Characters are found from a known start: a few bytes before the last
+  // `most` characters can begin, rounded to a character boundary from there on.
+  const std::size_t from = text.size() - std::min(text.size(), 4 * most + 4);
+  const auto starts = CharacterStarts(text.substr(from));
+  if (from == 0 && starts.size() - 1 <= most) return Printable(text);
+  return "…" + Printable(text.substr(from + starts[starts.size() - 1 - most]));
+}
+
+namespace {
+
+// The library writes a control character of its excerpt as <U+000A>: put
+// back, it is shown as every other one.
+std::string ControlsBack(std::string_view what) {
+  std::string text;
+  std::size_t from = 0;
+  for (std::size_t at; (at = what.find("<U+00", from)) != std::string_view::npos;) {
+    const std::string_view code = what.substr(at + 5);
+    const auto hex = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'); };
+    if (code.size() < 3 || (code[0] != '0' && code[0] != '1') || !hex(code[1]) || code[2] != '>') {
+      text.append(what.substr(from, at + 5 - from));
+      from = at + 5;
+      continue;
+    }
+    text.append(what.substr(from, at - from));
+    text += static_cast<char>(std::stoi(std::string(code.substr(0, 2)), nullptr, 16));
+    from = at + 8;
+  }
+  text.append(what.substr(from));
+  return text;
+}
+
+}  // namespace
+
 std::string Reason(std::string_view what) {
   if (const auto end = what.find("] "); what.starts_with('[') && end != std::string_view::npos) what.remove_prefix(end + 2);
-  // The library writes a control character of its excerpt as <U+000A>: put
-  // back, it is shown as every other one.
-  static const std::regex kControl("<U\\+00([01][0-9A-F])>");
-  std::string text;
-  const char* from = what.data();
-  for (std::cregex_iterator m(what.data(), what.data() + what.size(), kControl), end; m != end; ++m) {
-    text.append(from, (*m)[0].first);
-    text += static_cast<char>(std::stoi((*m)[1].str(), nullptr, 16));
-    from = (*m)[0].second;
-  }
-  text.append(from, what.data() + what.size());
-  return Printable(text);
+  static constexpr std::string_view kLastRead = "; last read: '";
+  const auto last = what.find(kLastRead);
+  if (last == std::string_view::npos || !what.ends_with('\'')) return Printable(ControlsBack(what));
+  const auto excerpt = what.substr(last + kLastRead.size(), what.size() - last - kLastRead.size() - 1);
+  return Printable(ControlsBack(what.substr(0, last + kLastRead.size()))) + ExcerptOfEnd(ControlsBack(excerpt)) + "'";
 }
 
 }  // namespace host

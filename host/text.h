@@ -18,9 +18,19 @@ bool ValidUtf8(std::string_view text);
 // U+009F) as \uHHHH; everything else, backslashes included, as it stands.
 std::string Printable(std::string_view text);
 
+// A piece of a file's content as a message shows it: printable, and cut after
+// `most` characters (at a whole UTF-8 character) with "…" to mark the cut, so
+// a long string in a file never makes a message of megabytes. Names the user
+// typed are shown whole, with Printable.
+std::string Excerpt(std::string_view text, std::size_t most = 40);
+// The same from the end, where the reader stopped: "…" and the last `most` characters.
+std::string ExcerptOfEnd(std::string_view text, std::size_t most = 40);
+
 // A library's exception message without the bracketed name it starts with
 // ("[json.exception.parse_error.101] parse error ..." says "parse error ..."),
 // shown printable: the words for a user, not the library's catalogue entry.
+// The JSON reader's excerpt of what it read last ("; last read: '...'") is cut
+// to its end, where the reader stopped, since it repeats a whole token of the file.
 std::string Reason(std::string_view what);
 
 }  // namespace host

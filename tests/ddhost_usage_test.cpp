@@ -36,6 +36,10 @@ class DdhostUsage : public ::testing::Test {
     // Past the most a profile may hold: valid JSON to the end, so only its size is at fault.
     std::ofstream(folder_ + "/huge.json") << std::string(17u << 20, ' ') << "{}";
     std::filesystem::create_directory(folder_ + "/folder.json");
+    // Long content of a file is shown as a short excerpt in a message.
+    std::ofstream(folder_ + "/long-text.json") << "{\"tag\": \"" << std::string(15u << 20, 'a') << "\x01\"}";
+    std::ofstream(folder_ + "/long-name.json") << "{\"" << std::string(4u << 20, 'k') << "\": 1}";
+    std::ofstream(folder_ + "/long-number.json") << "{\"tag\": " << std::string(1u << 20, '9') << "}";
   }
   qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) { return Shell("ddhost " + args); }
   // A command line in the test's folder, where `ddhost` and `regsvr` name the built tools.
@@ -111,6 +115,12 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile control.json info", "--profile control.json: not valid JSON: parse error at line 1, column 12"},
       {"--profile control.json info", "last read: '\"x\"\\u0001'"},
       {"--profile nul-key.json info", "--profile nul-key.json: no variable named 'ta\\u0000g\\u001b'"},
+      {"--profile long-text.json info", "last read: '…aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\u0001'"},
+      {"--profile long-name.json info", "no variable named 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…' is"},
+      {"--profile long-number.json info", "value of 'tag': the integer '9999999999999999999999999999999999999999…' is"},
+      // A short flag takes nothing joined to it.
+      {"-hx info", "'-hx': the flag -h takes nothing joined to it"},
+      {"info -hx", "'-hx': the flag -h takes nothing joined to it"},
       // Names that are no UTF-8 are refused before anything is loaded, and shown escaped.
       {"--module \"d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: 'd\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},
       {"--progid \"$(printf '\\377')\" info", "--progid: '\\xff' is not valid UTF-8"},
@@ -144,6 +154,60 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
     EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out.substr(0, 300);
     ExpectPrintable(o.err);
+    EXPECT_LT(o.err.size(), 1000u) << o.err.substr(0, 300);
+  }
+}
+
+// A short flag with anything joined to it is refused, naming the whole
+// argument; a module file whose name starts with '-' is reached after --.
+TEST_F(DdhostUsage, ShortFlagsTakeNothingJoinedToThem) {
+  const std::string module = "'" QRV_MODULE_FILE "'";
+  const struct {
+    std::string line;
+    const char* named;
+  } cases[] = {
+      {"regsvr -u1", "'-u1': the flag -u takes nothing joined to it"},
+      {"regsvr -u0 " + module, "'-u0': the flag -u takes nothing joined to it"},
+      {"regsvr -ux " + module, "'-ux': the flag -u takes nothing joined to it"},
+      {"regsvr -uh", "'-uh': the flag -u takes nothing joined to it"},
+      {"regsvr -hx", "'-hx': the flag -h takes nothing joined to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto o = Shell("QRV_REGISTRY_FILE=store.json " + c.line);
+    EXPECT_EQ(o.exit_code, 2) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/store.json"));
+  }
+  const auto dashed = Shell("cp " + module + " ./-1 && QRV_REGISTRY_FILE=store.json regsvr -- -1 && "
+                            "QRV_REGISTRY_FILE=store.json regsvr -u -- -1");
+  EXPECT_EQ(dashed.exit_code, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("DllUnregisterServer in -1 succeeded"), std::string::npos) << dashed.out;
+}
+
+// An aborted pre-edit action cancels the edit: the actions after it do not
+// run, the item is not shown, no value is stored and no post-edit action runs.
+TEST_F(DdhostUsage, AnAbortedPreEditActionCancelsTheEdit) {
+  for (const char* name : {"transconf", "tot1assign", "sensormounting1", "pipoadjust1", "secondary_variable_code"}) {
+    SCOPED_TRACE(name);
+    const auto aborted = Ddhost(std::string("edit ") + name + " --value 5 --abort-at 1");
+    ASSERT_EQ(aborted.exit_code, 0) << aborted.err;
+    const Json cancelled = Json::parse(aborted.out);
+    EXPECT_EQ(cancelled.at("cancelled"), true);
+    ASSERT_EQ(cancelled.at("pre_edit").size(), 1u);
+    EXPECT_EQ(cancelled.at("pre_edit")[0].at("aborted"), true);
+    EXPECT_TRUE(cancelled.at("item").is_null());
+    EXPECT_TRUE(cancelled.at("value").is_null());
+    EXPECT_EQ(cancelled.at("post_edit"), Json::array());
+
+    const auto done = Ddhost(std::string("edit ") + name + " --value 5");
+    ASSERT_EQ(done.exit_code, 0) << done.err;
+    const Json edited = Json::parse(done.out);
+    EXPECT_EQ(edited.at("cancelled"), false);
+    EXPECT_EQ(edited.at("item").at("name"), name);
+    EXPECT_EQ(edited.at("pre_edit").size(), edited.at("item").at("pre_edit").size());
+    EXPECT_EQ(edited.at("value"), 5);
   }
 }
 
@@ -151,7 +215,7 @@ TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
   for (const char* args : {"--help", "run --help", "run test_assigncalc --abort-methods ,,",
                            "run test_assigncalc --abort-methods ''", "run test_assigncalc --response 38=7@2",
                            "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1",
-                           "run test_assigncalc --device-set device_status=0xFF"}) {
+                           "run test_assigncalc --device-set device_status=0xFF", "edit tag --value=-hx"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;
@@ -267,6 +331,13 @@ TEST_F(DdhostUsage, HostErrorsNameTheItemAndTheRequest) {
       {"--set write_protect=abc dump", raised + "'primary_variable_code': Type mismatch"},
       {"--set write_protect=abc show tag primary_variable_code", raised + "'primary_variable_code': Type mismatch"},
       {"--set write_protect=abc edit primary_variable_code", raised + "'primary_variable_code': Type mismatch"},
+      // The variable read and the value found there are named as well.
+      {"--set transconf=text dump", "String is not a number, reading 'transconf' ('text')"},
+      {"--set transconf=text show transconf primary_variable_code", "reading 'transconf' ('text')"},
+      {"--set transconf=text run test_assigncalc",
+       "computing the run of method 'test_assigncalc': Type mismatch: String is not a number, reading 'transconf' ('text')"},
+      {"--set write_protect=abc show primary_variable_code", "reading 'write_protect' ('abc')"},
+      {"--set write_protect=true show primary_variable_code", "reading 'write_protect' ('true')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -68,6 +68,13 @@ std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_lis
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--") break;
+    // A short flag with anything joined to it (-u1, -hx) is no flag and no
+    // file name: the parser would split it and take the rest for an argument.
+    if (args[i].size() > 2 && args[i][0] == '-' && args[i][1] != '-' && args[i][2] != '=')
+      for (std::string_view flag : flags)
+        if (std::string_view(args[i]).substr(0, 2) == flag)
+          throw std::invalid_argument("'" + args[i] + "': the flag " + std::string(flag) +
+                                      " takes nothing joined to it");
     const auto eq = args[i].find('=');
     if (!args[i].starts_with("-") || eq == std::string::npos) continue;
     const std::string name = args[i].substr(0, eq);

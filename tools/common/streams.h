@@ -47,7 +47,7 @@ int ReportOutputError(std::string_view tool, const OutputError& e);
 // nothing after the sign gives the option the empty value (the parser would
 // take the next argument for it, even another option), and a flag takes no
 // value: `--NAME=...` or `-N=...` of one of `flags` throws std::invalid_argument
-// naming it.
+// naming it, and so does a short flag with anything joined to it (`-u1`).
 // Nothing after a lone `--` is touched.
 std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags);
 

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <limits.h>
+#include <optional>
 #include <sstream>
 
 #include "host/platform.h"
@@ -76,6 +77,8 @@ struct GivenValue {
   std::string origin;  // "--set", "--device-set" or "--profile FILE"
   std::string name;
   Variant value;
+  bool from_file = false;  // a profile's name is shown as an excerpt, a typed one whole
+  std::string Shown() const { return from_file ? host::Excerpt(name) : name; }
 };
 
 // Everything the user gave, read and checked before the module is loaded.
@@ -114,7 +117,7 @@ Inputs ReadInputs(const Options& o) {
   Inputs in;
   if (!o.profile.empty())
     for (auto& [name, value] : Given("--profile ", [&] { return ddhost::ReadProfile(o.profile); }))
-      in.values.push_back({"--profile " + o.profile, name, std::move(value)});
+      in.values.push_back({"--profile " + o.profile, name, std::move(value), true});
   for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
   if (o.value) in.value = Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); });
@@ -134,8 +137,8 @@ void CheckNames(const std::string& command, const Options& o, const Inputs& in, 
   // A value the instrument keeps as well (--set sets both) must be one it can keep.
   for (const auto& v : in.values) {
     if (!host.Find(v.name, kVariable))
-      throw UsageError(v.origin + ": no variable named '" + v.name + "' is registered");
-    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError(v.origin + " " + v.name + ": " + *why);
+      throw UsageError(v.origin + ": no variable named '" + v.Shown() + "' is registered");
+    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError(v.origin + " " + v.Shown() + ": " + *why);
   }
   if (command == "show")
     for (const auto& name : o.names)
@@ -196,6 +199,18 @@ void ApplyValues(ReferenceHost& host, const Inputs& in) {
   for (const auto& v : in.values) host.SetValue(v.name, v.value);
 }
 
+// Where a computation failed on a current value of the wrong subtype: the
+// variable it read last and the value found there, which the user gave.
+std::string ValueReadNote(const AutomationError& e) {
+  if (e.Number() != DISP_E_TYPEMISMATCH) return "";
+  const auto read = LastValueRead();
+  if (!read || read->variable.empty()) return "";
+  const Variant& v = read->value;
+  const std::string shown = v.Type() == VarType::String ? "'" + host::Excerpt(v.AsString()) + "'"
+                                                        : ddhost::VariantJson(v).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return ", reading '" + read->variable + "' (" + shown + ")";
+}
+
 // One request of the host about one item: an automation error it raises
 // names the item and the request, so the user knows where to look.
 template <class Compute>
@@ -205,7 +220,7 @@ auto Request(const std::string& name, std::int32_t kind, const char* request, Co
   } catch (const AutomationError& e) {
     throw AutomationError(e.Number(), e.Source(),
                           "computing the " + std::string(request) + " of " + ItemKindName(kind) + " '" + name +
-                              "': " + e.Description());
+                              "': " + e.Description() + ValueReadNote(e));
   }
 }
 
@@ -283,9 +298,13 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
   auto item = host.Find(o.target);
   const std::int32_t kind = item->GetReference()->GetKind();
   const bool variable = kind == kVariable;
-  auto runList = [&](ComPtr<IItemReferenceList> list) {
+  // The actions in order; with `stopOnAbort`, none after one that aborted.
+  auto runList = [&](ComPtr<IItemReferenceList> list, bool stopOnAbort) {
     Json out = Json::array();
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) out.push_back(runMethod(list->GetAt(i)->GetName()));
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+      out.push_back(runMethod(list->GetAt(i)->GetName()));
+      if (stopOnAbort && out.back().value("aborted", false)) break;
+    }
     return out;
   };
   auto attributes = [&] {
@@ -296,16 +315,21 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
   };
   Json j;
   j["name"] = o.target;
-  j["pre_edit"] = runList(attributes());
-  j["item"] = ShowItem(host, model, item, o.log);
+  j["pre_edit"] = runList(attributes(), true);
+  // A pre-edit action that aborted cancels the edit, as a host treats it: the
+  // rest of the list does not run, the item is not shown for editing, no value
+  // is stored and no post-edit action runs.
+  const bool cancelled = !j["pre_edit"].empty() && j["pre_edit"].back().value("aborted", false);
+  j["cancelled"] = cancelled;
+  j["item"] = cancelled ? Json() : ShowItem(host, model, item, o.log);
   j["value"] = nullptr;
   j["post_edit"] = Json::array();
-  if (in.value) {
+  if (in.value && !cancelled) {
     host.SetValue(o.target, *in.value);
     j["value"] = ddhost::VariantJson(host.GetValue(o.target));
     j["post_edit"] = runList(Request(o.target, kind, "attributes", [&] {
       return host.ComputeVarAttrs(model, o.target)->GetPostEditActions();
-    }));
+    }), false);
   }
   tools::WriteOut(Printed(j, 2));
 }

@@ -83,27 +83,33 @@ std::string DoubleHint(const std::string& integer) {
   return "for a Double write a real, such as " + real;
 }
 
-Variant Integer(const std::string& text) {
+// A value in a message: whole as typed, or an excerpt of a file's content.
+std::string Shown(const std::string& text, bool excerpt) {
+  return excerpt ? host::Excerpt(text) : host::Printable(text);
+}
+
+Variant Integer(const std::string& text, bool excerpt) {
   errno = 0;
   char* end = nullptr;
   const long long i = std::strtoll(text.c_str(), &end, Hexadecimal(text) ? 16 : 10);
   if (errno == ERANGE || i < INT32_MIN || i > INT32_MAX)
-    throw InputError("the integer '" + text + "' is beyond the 32-bit range (" + DoubleHint(text) + ")");
+    throw InputError("the integer '" + Shown(text, excerpt) + "' is beyond the 32-bit range (" + DoubleHint(text) + ")");
   return Variant::Long(static_cast<std::int32_t>(i));
 }
 
-Variant RealValue(const std::string& text) {
+Variant RealValue(const std::string& text, bool excerpt) {
   const double d = std::strtod(text.c_str(), nullptr);
   if (std::isinf(d) && !Lower(WithoutSign(text).substr(0, 3), "inf"))
-    throw InputError("the real '" + text + "' is beyond the range of a Double");
+    throw InputError("the real '" + Shown(text, excerpt) + "' is beyond the range of a Double");
   // Too small for any Double but zero: taken, it would silently be 0.
   const std::string_view mantissa = std::string_view(text).substr(0, text.find_first_of("eE"));
   if (d == 0 && mantissa.find_first_of("123456789") != std::string_view::npos)
-    throw InputError("the real '" + text + "' is too small for a Double: it would become 0");
+    throw InputError("the real '" + Shown(text, excerpt) + "' is too small for a Double: it would become 0");
   return Variant::Double(d);
 }
 
-std::string Quoted(const std::string& name) { return "'" + host::Printable(name) + "'"; }
+// A name read from the profile: file content, so an excerpt.
+std::string Quoted(const std::string& name) { return "'" + host::Excerpt(name) + "'"; }
 
 // A profile file as the parser reads it, a buffer at a time, so a file that is
 // no profile is refused at its first wrong byte and memory stays bounded by
@@ -222,7 +228,7 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
   bool TakeNumber() {
     if (depth_ == 0) throw InputError(path_ + ": must hold one JSON object of values");
     try {
-      return Take(ParseSetValue(lexeme_));
+      return Take(ParseSetValue(lexeme_, true));
     } catch (const InputError& e) {
       throw InputError(path_ + ": value of " + Quoted(key_) + ": " + e.what());
     }
@@ -241,10 +247,10 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-Variant ParseSetValue(const std::string& text) {
-  if (Decimal(text) || Hexadecimal(text)) return Integer(text);
-  if (Real(text)) return RealValue(text);
-  if (!host::ValidUtf8(text)) throw InputError("the text '" + host::Printable(text) + "' is not valid UTF-8");
+Variant ParseSetValue(const std::string& text, bool excerpt) {
+  if (Decimal(text) || Hexadecimal(text)) return Integer(text, excerpt);
+  if (Real(text)) return RealValue(text, excerpt);
+  if (!host::ValidUtf8(text)) throw InputError("the text '" + Shown(text, excerpt) + "' is not valid UTF-8");
   return Variant::String(text);
 }
 

@@ -25,8 +25,9 @@ class InputError : public std::invalid_argument {
 //  - a real (decimal digits with a point or an exponent, or inf, infinity,
 //    nan) is a Double, and must lie in a Double's range;
 //  - anything else, blanks included, is a String, which must be valid UTF-8.
-// Throws InputError naming the value.
-host::Variant ParseSetValue(const std::string& text);
+// Throws InputError naming the value: whole as the user typed it, or, for a
+// value read from a file (`excerpt`), cut to a short excerpt.
+host::Variant ParseSetValue(const std::string& text, bool excerpt = false);
 
 // A whole number in an option (--abort-at, --response), read by the same
 // rule: decimal, or 0x and hexadecimal digits, the whole text as written.

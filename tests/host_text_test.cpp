@@ -1,0 +1,44 @@
+// Excerpts of a file's content in messages: short, cut at a whole character,
+// marked where cut, and printable.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/text.h"
+
+namespace {
+
+TEST(HostText, ExcerptsAreShortCutAtWholeCharactersAndMarked) {
+  const std::string euro = "\xe2\x82\xac";  // three bytes, one character
+  const struct {
+    std::string text;
+    std::string start;  // Excerpt(text, 4)
+    std::string end;    // ExcerptOfEnd(text, 4)
+  } cases[] = {
+      {"", "", ""},
+      {"abcd", "abcd", "abcd"},
+      {"abcde", "abcd…", "…bcde"},
+      {euro + euro + euro + euro, euro + euro + euro + euro, euro + euro + euro + euro},
+      {euro + euro + euro + euro + euro + "x", euro + euro + euro + euro + "…", "…" + euro + euro + euro + "x"},
+      {"a\nb\x01" "cdef", "a\\u000ab\\u0001…", "…cdef"},
+      {"\xff\xfe" "abcdef", "\\xff\\xfeab…", "…cdef"},
+      {"abcdef\xff", "abcd…", "…def\\xff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(host::Printable(c.text));
+    EXPECT_EQ(host::Excerpt(c.text, 4), c.start);
+    EXPECT_EQ(host::ExcerptOfEnd(c.text, 4), c.end);
+  }
+}
+
+TEST(HostText, TheJsonReadersLastReadIsCutToItsEnd) {
+  const std::string what = "[json.exception.parse_error.101] parse error at line 1, column 9: invalid string; last read: '\"" +
+                           std::string(1000, 'a') + "<U+0001>'";
+  EXPECT_EQ(host::Reason(what), "parse error at line 1, column 9: invalid string; last read: '…" +
+                                    std::string(39, 'a') + "\\u0001'");
+  EXPECT_EQ(host::Reason("[json.exception.parse_error.101] bad; last read: '\"x\"<U+001F>'"),
+            "bad; last read: '\"x\"\\u001f'");
+  EXPECT_EQ(host::Reason("no bracket <U+00> <U+0041>"), "no bracket <U+00> <U+0041>");
+}
+
+}  // namespace
