@@ -1,10 +1,17 @@
 #include "host/platform.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +21,7 @@
 
 #include "host/module_file.h"
 #include "host/text.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -78,11 +86,172 @@ std::string FullPath(const std::string& name) {
   return full.string();
 }
 
+// What makes a module an in-process server.
+constexpr const char* kEntryPoints[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
+                                        "DllUnregisterServer"};
+
+// ---- the trial load
+
+// The line of what the trial load wrote that says what went wrong: the
+// loader's message ("Inconsistency detected by ld.so: ..."), dlerror()'s
+// text, or, in a build with AddressSanitizer, which catches the fault itself,
+// its report's first line ("==PID==ERROR: AddressSanitizer: SEGV on ..."),
+// without the banner lines around it and the process number.
+std::string TellingLine(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.size() > 4 && line.starts_with("==")) {
+      const std::size_t close = line.find("==", 2);
+      if (close != std::string_view::npos && close > 2 &&
+          line.substr(2, close - 2).find_first_not_of("0123456789") == std::string_view::npos)
+        line.remove_prefix(close + 2);
+    }
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    if (line.empty() || line.find_first_not_of('=') == std::string_view::npos ||
+        line == "AddressSanitizer:DEADLYSIGNAL")
+      continue;
+    // The loader's own messages are one line, but a file's damage may put
+    // anything in them: shown printable and cut.
+    return Excerpt(line, 200);
+  }
+  return "";
+}
+
+std::string SignalName(int sig) {
+  const char* abbrev = sigabbrev_np(sig);
+  const char* description = strsignal(sig);
+  std::string name = abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+  return description ? name + " (" + description + ")" : name;
+}
+
+// While the trial runs, a child of this process is reaped by waitpid() alone:
+// a SIGCHLD that the process inherited as ignored would have the system reap
+// it, and its end would be lost. The disposition is put back afterwards.
+class ChildrenKept {
+ public:
+  ChildrenKept() {
+    if (sigaction(SIGCHLD, nullptr, &old_) == 0 &&
+        (old_.sa_handler == SIG_IGN || (old_.sa_flags & SA_NOCLDWAIT) != 0)) {
+      struct sigaction keep{};
+      keep.sa_handler = SIG_DFL;
+      sigemptyset(&keep.sa_mask);
+      changed_ = sigaction(SIGCHLD, &keep, nullptr) == 0;
+    }
+  }
+  ~ChildrenKept() {
+    if (changed_) sigaction(SIGCHLD, &old_, nullptr);
+  }
+  ChildrenKept(const ChildrenKept&) = delete;
+  ChildrenKept& operator=(const ChildrenKept&) = delete;
+
+ private:
+  struct sigaction old_{};
+  bool changed_ = false;
+};
+
+// The child of the trial: loads the file, unloads it and ends, reporting on
+// `report` (its standard error too, where the loader writes) why it could not.
+[[noreturn]] void TrialChild(const std::string& full, int report) {
+  if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) ::_exit(2);
+  // A module's constructors run here as well: they must not take the
+  // caller's input or print its output twice.
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+  }
+  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    const std::string text = std::string(why ? why : "dlopen failed") + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    ::_exit(1);
+  }
+  // The loader's look-ups in the file's symbol tables that come next in the
+  // caller (the entry points, and dladdr() when the module asks for its own
+  // file) walk tables the loader took on trust as well.
+  for (const char* name : kEntryPoints)
+    if (void* symbol = dlsym(handle, name)) {
+      Dl_info info{};
+      dladdr(symbol, &info);
+    }
+  if (dlclose(handle) != 0) {
+    const char* why = dlerror();
+    const std::string text = std::string(why ? why : "dlclose failed") + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    ::_exit(1);
+  }
+  // _exit, not exit: no handler of the caller's (atexit, the leak check of a
+  // sanitizer, stdio's buffers of the caller's output) runs in the copy.
+  ::_exit(0);
+}
+
+// Loads the file once in a child process, which bears the damage when the
+// system loader faults or gives up on it: the loader trusts a file's program
+// headers and dynamic section, and a wrong value there makes it fault
+// (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
+// exit 127) instead of failing dlopen(). Throws std::runtime_error naming the
+// file and how the loader failed.
+void TrialLoad(const std::string& path, const std::string& full) {
+  const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
+  UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+  ChildrenKept kept;
+  // The tools load a module before they start any thread, so the child
+  // inherits no lock that another thread held at the fork (of the allocator,
+  // the loader, stdio) and may call dlopen() as this process would.
+  const pid_t child = ::fork();
+  if (child < 0)
+    throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
+  if (child == 0) TrialChild(full, writeEnd);
+  ::close(writeEnd.Release());
+
+  // Only the start of what the child writes is kept; the rest is read and
+  // dropped, so a child that writes much never blocks on a full pipe.
+  constexpr std::size_t kKept = 4096;
+  std::string text;
+  char buf[1024];
+  for (;;) {
+    const ssize_t got = ::read(readEnd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buf, std::min(static_cast<std::size_t>(got), kKept - std::min(kKept, text.size())));
+  }
+  int status = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (ended < 0) throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+
+  const std::string said = TellingLine(text);
+  if (WIFSIGNALED(status))
+    throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) +
+                             (said.empty() ? "" : ": " + said));
+  throw std::runtime_error(refused + (said.empty() ? "it exited with status " +
+                                                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                                                   : said));
+}
+
 // The file handed to the system loader, checked first: the loader takes a
-// damaged file's word for what to map and faults on it.
+// damaged file's word for what to map and faults on it. CheckModuleFile
+// names the faults of the headers it reads; the trial load catches any other
+// the loader meets while it maps, relocates and unloads the file. A file this
+// process has loaded already is mapped and relocated: dlopen() only counts
+// another reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
   CheckModuleFile(path);
-  void* handle = dlopen(FullPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string full = FullPath(path);
+  if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
+    dlclose(loaded);
+  else
+    TrialLoad(path, full);
+  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
@@ -96,7 +265,7 @@ std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
   std::shared_ptr<LoadedModule> m(new LoadedModule);
   m->path_ = path;
   m->handle_ = handle;
-  for (const char* sym : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+  for (const char* sym : kEntryPoints)
     if (!m->Symbol(sym)) {
       // Close here: the destructor would ask the missing DllCanUnloadNow.
       m->handle_ = nullptr;
@@ -153,11 +322,29 @@ ComPtr<IUnknown> LoadedModule::CreateInstance(const GUID& clsid) const {
 }
 
 ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
+  // Every lookup from one read of the store: a registration another process
+  // changes meanwhile is found whole or not at all, never half of each.
+  registry::Snapshot store;
   auto clsidText = registry::GetValue(progId + "\\CLSID");
   if (!clsidText)
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered");
+  // Text from the store is shown cut: a value of megabytes makes no message of megabytes.
+  constexpr std::size_t kShownCharacters = 64;
+  GUID clsid;
+  try {
+    clsid = GUID::Parse(*clsidText);
+  } catch (const std::invalid_argument&) {
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "the programmatic identifier " + progId + " names the class '" +
+                              Excerpt(*clsidText, kShownCharacters) + "', which is no class identifier");
+  }
   auto path = registry::GetValue("CLSID\\" + *clsidText + "\\InprocServer32");
   if (!path) throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "class " + *clsidText + " has no in-process server");
+  // No file name is this long: such a value is named by its size and its start, not loaded.
+  if (path->size() >= PATH_MAX)
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "class " + *clsidText + " names an in-process server of " + std::to_string(path->size()) +
+                              " bytes ('" + Excerpt(*path, kShownCharacters) + "'), longer than any file name");
   // A registered server is a whole file name from the root: a relative one
   // would load whatever file the current folder holds under that name, and a
   // NUL would cut the name the loader sees.
@@ -167,7 +354,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
                               "': a registered server must be an absolute file name without NUL bytes");
   ProgIdInstance result;
   result.module = LoadedModule::Load(*path);
-  result.object = result.module->CreateInstance(GUID::Parse(*clsidText));
+  result.object = result.module->CreateInstance(clsid);
   return result;
 }
 

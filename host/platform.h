@@ -23,7 +23,8 @@ namespace host {
 // else it is .qrv_registry.json in $HOME, else in the home folder the user
 // database names for the user. Every call outside a transaction reads the
 // file and, when it changed something, writes it. A file that is no store (not
-// one JSON object of keys holding objects of text values, a folder, a path
+// one JSON object of keys holding objects of text values, larger than 16 MiB,
+// a folder or another kind of file, a name that leads to a folder, a path
 // that cannot lead to a file) raises AutomationError naming the file, and no
 // call changes it.
 namespace registry {
@@ -49,6 +50,23 @@ class QRV_HOST_EXPORT Transaction {
 
  private:
   bool committed_ = false;
+};
+
+// One state of the store for a caller that looks several things up: the store
+// is read now, once, under its lock, which is released right after the read,
+// and every registry call of the calling thread until the snapshot ends
+// answers from that read, whatever other processes write meanwhile. It is a
+// transaction that is never committed: a change made inside it (by a call or
+// by a transaction inside it, whose Commit then writes nothing) is seen until
+// its end and then discarded, never written. Inside an open transaction it
+// answers from that transaction's store, keeps its lock and leaves its changes
+// as they were. Throws AutomationError as any read does.
+class QRV_HOST_EXPORT Snapshot {
+ public:
+  Snapshot();
+  ~Snapshot();
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
 };
 
 // For a caller about to change the store, inside a transaction: reads it now

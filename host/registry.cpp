@@ -1,7 +1,7 @@
 // The registry store: one JSON object of keys, each an object of named text
-// values. A store is read whole, checked whole, changed in memory and written
-// back whole, so it is changed completely or not at all; what is not a store
-// is refused and left as it is, never taken for an empty one.
+// values. A store is read and judged as it is parsed, changed in memory and
+// written back whole, so it is changed completely or not at all; what is not
+// a store is refused and left as it is, never taken for an empty one.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -10,12 +10,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <streambuf>
 #include <vector>
 
 #include "host/platform.h"
@@ -29,6 +32,16 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
+// No store written by a registry comes near this size; a larger file (a disk
+// image, a log named by mistake) is refused before it is read, not read into
+// memory first.
+constexpr std::uint64_t kMostBytes = 16u << 20;
+const std::string kMostText = "16 MiB (" + std::to_string(kMostBytes) + " bytes)";
+
+// Registry keys run to about 60 characters; a name from the store that is
+// longer is cut in a message, which would otherwise repeat megabytes.
+constexpr std::size_t kShownCharacters = 64;
+
 AutomationError Unreadable(const std::string& path, const std::string& why) {
   return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + " is unreadable: " + why);
 }
@@ -37,20 +50,9 @@ AutomationError Unwritable(const std::string& path, const std::string& why) {
   return AutomationError(E_FAIL, "Registry", "cannot write the registry store " + Printable(path) + ": " + why);
 }
 
-std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
+using Failure = AutomationError (*)(const std::string&, const std::string&);
 
-bool ReadAll(int fd, std::string& out) {
-  out.clear();
-  char buf[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buf, static_cast<std::size_t>(n));
-    at += n;
-  }
-}
+std::string Quoted(const std::string& name) { return "\"" + Excerpt(name, kShownCharacters) + "\""; }
 
 bool WriteAll(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
@@ -62,46 +64,170 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Every key an object, every value text: anything else was not written by a
-// registry, and a write would lose it.
-void CheckShape(const Json& store, const std::string& path) {
-  if (!store.is_object()) throw Unreadable(path, std::string("it holds a JSON ") + store.type_name() + ", not registry keys");
-  for (const auto& [key, values] : store.items()) {
-    if (!values.is_object())
-      throw Unreadable(path, "the key " + Quoted(key) + " holds a JSON " + values.type_name() + ", not named values");
-    for (const auto& [name, value] : values.items())
-      if (!value.is_string())
-        throw Unreadable(path, "the value " + Quoted(name) + " of the key " + Quoted(key) + " is a JSON " +
-                                   value.type_name() + ", not text");
-  }
+// What a file that is no regular file is, named: a user who pointed the store
+// at a pipe or a socket by mistake should read that, not a reason that sounds
+// like a missing file (a socket cannot even be opened).
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
 }
 
-// The store's text judged whole: JSON ends at a NUL for the parser, and an
-// object keeps only the last of two equal names; either would lose what
-// follows or what came first when the store is written back.
-Json ParseStore(const std::string& text, const std::string& path) {
-  if (const auto nul = text.find('\0'); nul != std::string::npos)
-    throw Unreadable(path, "it holds a NUL byte at byte " + std::to_string(nul) + ", not JSON text");
-  std::vector<std::set<std::string>> names;  // per open object, the names seen
-  std::string key;                           // the key being read, at the top level
-  const auto once = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) names.emplace_back();
-    if (event == Json::parse_event_t::object_end) names.pop_back();
-    if (event == Json::parse_event_t::key) {
-      const std::string name = parsed.get<std::string>();
-      if (names.size() == 1) key = name;
-      if (!names.back().insert(name).second)
-        throw Unreadable(path, names.size() == 1 ? "the key " + Quoted(name) + " occurs twice"
-                                                 : "the value " + Quoted(name) + " of the key " + Quoted(key) +
-                                                       " occurs twice");
+// A store is a regular file of at most kMostBytes, judged by its status alone,
+// before a byte of it is read.
+void Judge(const std::string& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is " + KindOf(st.st_mode) + ", not a file");
+  if (static_cast<std::uint64_t>(st.st_size) > kMostBytes)
+    throw Unreadable(path, "it is " + std::to_string(st.st_size) + " bytes, more than the " + kMostText +
+                               " a registry store may hold");
+}
+
+// A name that ends in a separator, "." or ".." names a folder, never a file.
+bool FolderName(const fs::path& name) {
+  const auto last = name.filename();
+  return last.empty() || last == "." || last == "..";
+}
+
+// The file a store path names, through any symbolic links to it: the store is
+// written where it is, and a link to it stays a link. Every name on the way is
+// judged, so that a link to "a/b/" is refused before a folder is made for it.
+std::string Target(const std::string& path, Failure fail) {
+  fs::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    if (FolderName(at))
+      throw fail(path, hops == 0 ? "the name is a folder's, not a file's"
+                                 : "a symbolic link leads to " + Printable(at.string()) +
+                                       ", which names a folder, not a file");
+    struct stat st{};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) throw fail(path, ec.message());
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  throw fail(path, std::strerror(ELOOP));
+}
+
+// The store's bytes as the parser reads them, a buffer at a time, so memory
+// stays bounded by what the store holds and a file that is no store is
+// refused where its first wrong byte is read.
+class StoreFile : public std::streambuf {
+ public:
+  StoreFile(int fd, const std::string& path) : fd_(fd), path_(path) {}
+
+ protected:
+  int_type underflow() override {
+    if (nul_) throw Unreadable(path_, "it holds a NUL byte at byte " + std::to_string(read_) + ", not JSON text");
+    ssize_t n;
+    do n = ::pread(fd_, buffer_, sizeof buffer_, static_cast<off_t>(read_));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) throw Unreadable(path_, std::strerror(errno));
+    if (n == 0) return traits_type::eof();
+    // Judged by its size before the read, but it may grow while it is read.
+    if (read_ + static_cast<std::uint64_t>(n) > kMostBytes)
+      throw Unreadable(path_, "it grew beyond the " + kMostText + " a registry store may hold while it was read");
+    // The parser takes a NUL for the end of its input: it gets the bytes
+    // before one, so that an error in them is still found first, and the next
+    // read refuses the store at the NUL.
+    auto take = static_cast<std::size_t>(n);
+    if (const void* nul = std::memchr(buffer_, '\0', take)) {
+      take = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_);
+      nul_ = true;
+    }
+    read_ += take;
+    if (take == 0) return underflow();
+    setg(buffer_, buffer_, buffer_ + take);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  std::uint64_t read_ = 0;  // bytes handed to the parser
+  bool nul_ = false;        // the byte after them is a NUL
+  char buffer_[65536];
+};
+
+// Builds the store from the parser's events and refuses it at the first one
+// that no registry writes: anything but an object of keys each holding an
+// object of text values, and a key or a value name that occurs twice (the
+// parser would keep the last, and a write would lose the other).
+class StoreReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit StoreReader(const std::string& path) : path_(path) {}
+  Json Take() { return std::move(store_); }
+
+  bool null() override { return Misplaced("null"); }
+  bool boolean(bool) override { return Misplaced("boolean"); }
+  bool number_integer(number_integer_t) override { return Misplaced("number"); }
+  bool number_unsigned(number_unsigned_t) override { return Misplaced("number"); }
+  bool number_float(number_float_t, const string_t&) override { return Misplaced("number"); }
+  bool binary(binary_t&) override { return Misplaced("binary"); }
+  bool start_array(std::size_t) override { return Misplaced("array"); }
+  bool end_array() override { return true; }
+  bool string(string_t& text) override {
+    if (depth_ != 2) return Misplaced("string");
+    (*values_)[name_] = std::move(text);
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    if (depth_ == 2) return Misplaced("object");
+    if (depth_ == 1) values_ = &(store_[key_] = Json::object());
+    ++depth_;
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& name) override {
+    if (depth_ == 1) {
+      if (store_.contains(name)) throw Unreadable(path_, "the key " + Quoted(name) + " occurs twice");
+      key_ = std::move(name);
+    } else {
+      if (values_->contains(name))
+        throw Unreadable(path_, "the value " + Quoted(name) + " of the key " + Quoted(key_) + " occurs twice");
+      name_ = std::move(name);
     }
     return true;
-  };
-  try {
-    return Json::parse(text, once);
-  } catch (const Json::exception& e) {
-    throw Unreadable(path, Reason(e.what()));
   }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    throw Unreadable(path_, Reason(e.what()));
+  }
+
+ private:
+  // A value of this JSON type where the store has none of it.
+  [[noreturn]] bool Misplaced(const char* type) const {
+    const std::string json = std::string("a JSON ") + type;
+    if (depth_ == 0) throw Unreadable(path_, "it holds " + json + ", not registry keys");
+    if (depth_ == 1) throw Unreadable(path_, "the key " + Quoted(key_) + " holds " + json + ", not named values");
+    throw Unreadable(path_,
+                     "the value " + Quoted(name_) + " of the key " + Quoted(key_) + " is " + json + ", not text");
+  }
+
+  const std::string& path_;
+  Json store_ = Json::object();
+  Json* values_ = nullptr;  // the object of the key being read
+  std::string key_, name_;  // the key and the value name being read
+  int depth_ = 0;
+};
+
+// The open store file, read and judged as it is parsed; an empty file (as
+// mktemp leaves it) is an empty store, not a broken one.
+Json Read(int fd, const std::string& path) {
+  StoreFile file(fd, path);
+  if (file.sgetc() == std::char_traits<char>::eof()) return Json::object();
+  std::istream in(&file);
+  StoreReader reader(path);
+  try {
+    Json::sax_parse(in, &reader);
+  } catch (const std::bad_alloc&) {
+    throw Unreadable(path, "it is too large to be read into memory");
+  }
+  return reader.Take();
 }
 
 // Reads the store and locks it against other processes until `lock` is
@@ -109,67 +235,64 @@ Json ParseStore(const std::string& text, const std::string& path) {
 // other's change. A writer replaces the file, so a lock taken on a file that
 // is no longer the store is taken again on the new one.
 Json Load(const std::string& path, int& lock) {
-  // A name that ends in a separator, "." or ".." names a folder, never a file.
-  if (const auto last = fs::path(path).filename(); last.empty() || last == "." || last == "..")
-    throw Unreadable(path, "the name is a folder's, not a file's");
   for (;;) {
-    // Not blocking: a pipe in the store's place is refused below, not waited on.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd < 0) {
+    // Judged by name and status before it is opened: opening a device may act,
+    // a pipe may wait, and a name that leads to a folder must be refused before
+    // a write makes folders for it.
+    (void)Target(path, Unreadable);
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
       // No store yet (nor its folder, nor the target of a link to it) is an
       // empty registry; any other failure is no such thing.
       if (errno == ENOENT) return Json::object();
       throw Unreadable(path, std::strerror(errno));
     }
-    struct stat st{};
+    Judge(path, st);
+    // Not blocking, and judged again once open: what was opened may not be
+    // what was judged by name.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd < 0) {
+      if (errno == ENOENT) return Json::object();
+      throw Unreadable(path, std::strerror(errno));
+    }
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw Unreadable(path, "it is a folder");
-    if (!S_ISREG(st.st_mode)) throw Unreadable(path, "it is not a regular file");
+    Judge(path, st);
     // A file system without locks leaves the store unguarded against another
     // writer, but still read and written.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat now{};
     if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
-    std::string text;
-    try {
-      if (!ReadAll(fd, text)) throw Unreadable(path, std::strerror(errno));
-    } catch (const std::bad_alloc&) {
-      throw Unreadable(path, "it is too large to be read into memory");
-    }
-    Json store = Json::object();
-    // An empty file (as mktemp leaves it) is an empty store, not a broken one.
-    if (!text.empty()) {
-      store = ParseStore(text, path);
-      CheckShape(store, path);
-    }
+    // Its size once locked, when no other writer changes it any more.
+    if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
+    Judge(path, st);
+    Json store = Read(fd, path);
     lock = fd.Release();
     return store;
   }
-}
-
-// The file a store path names, through any symbolic links to it: the store is
-// written where it is, and a link to it stays a link.
-std::string Target(const std::string& path) {
-  fs::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
-    std::error_code ec;
-    const fs::path to = fs::read_symlink(at, ec);
-    if (ec) throw Unwritable(path, ec.message());
-    at = to.is_absolute() ? to : at.parent_path() / to;
-  }
-  throw Unwritable(path, std::strerror(ELOOP));
 }
 
 // The new text into the existing file itself. Only where a new file cannot
 // take its place: a crash midway leaves a mixed file, which the next read
 // refuses rather than takes for empty.
 void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text) {
-  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat st{};
+  if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw Unwritable(path, "it is " + KindOf(st.st_mode) + ", not a file");
+  // The old text, to put back if the write fails; bounded as every read of
+  // the store is, the file may have grown since it was read.
   std::string old;
-  if (fd < 0 || !ReadAll(fd, old)) throw Unwritable(path, std::strerror(errno));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(old.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Unwritable(path, std::strerror(errno));
+    if (n == 0) break;
+    if (old.size() + static_cast<std::size_t>(n) > kMostBytes)
+      throw Unwritable(path, "it grew beyond the " + kMostText + " a registry store may hold since it was read");
+    old.append(buf, static_cast<std::size_t>(n));
+  }
   // Room first, so that a full disk stops the write before it starts; the
   // file keeps its length until the text is written.
   if (text.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
@@ -205,8 +328,8 @@ void CheckWritable(const std::string& path, const std::string& target, bool exis
 }
 
 // The folders a new store needs, made one by one from the first that is
-// missing; unless kept, they go again (deepest first) when the store could not
-// be written, so a failed write leaves nothing behind.
+// missing; unless kept, the ones this run made go again (deepest first) when
+// the store could not be written, so a failed write leaves nothing behind.
 class NewFolders {
  public:
   NewFolders(const std::string& path, const fs::path& folder) {
@@ -217,12 +340,13 @@ class NewFolders {
       if (at == at.root_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+      if (::mkdir(it->c_str(), 0777) == 0) {
+        made_.push_back(*it);
+      } else if (errno != EEXIST) {  // one another writer made is theirs to keep
         const int why = errno;
         RemoveMade();
         throw Unwritable(path, std::strerror(why));
       }
-      made_.push_back(*it);
     }
   }
   ~NewFolders() {
@@ -240,15 +364,36 @@ class NewFolders {
   bool keep_ = false;
 };
 
+// Makes the new file stand in for the store `old` in all but its text: its
+// owner, group and mode. Judged by what the new file actually got, not by who
+// runs: a folder with the set-group-ID bit gives a new file the folder's
+// group, whoever makes it. False when the file system or this user's rights
+// keep the new file from taking them.
+bool TakeOver(int fd, const struct stat& old) {
+  struct stat got{};
+  if (::fstat(fd, &got) != 0) return false;
+  if ((got.st_uid != old.st_uid || got.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  // After the owner: a change of owner clears the set-ID bits.
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &got) != 0) return false;
+  return got.st_uid == old.st_uid && got.st_gid == old.st_gid && (got.st_mode & 07777) == (old.st_mode & 07777);
+}
+
 // A new file beside the store, renamed over it once it is complete, so that a
 // crash leaves either store whole. The new file must be the store in all but
-// its text (its folder writable, its mode and owner taken over, no other name
-// for the old file to keep); where it cannot be, the store is rewritten in place.
-// `replace` is false when the store was found missing, and so not locked: a
-// store another writer has created since is not replaced, and the answer is false.
+// its text (its folder writable, its mode, owner and group taken over, no
+// other name for the old file to keep); where it cannot be, the store is
+// rewritten in place. `replace` is false when the store was found missing,
+// and so not locked: a store another writer has created since is not
+// replaced, and the answer is false.
 bool Save(const std::string& path, const Json& store, bool replace) {
-  const std::string target = Target(path);
+  const std::string target = Target(path, Unwritable);
   const std::string text = store.dump(2) + '\n';
+  // What is written must be read again: a store this run could not read back
+  // would lock every later run out.
+  if (text.size() > kMostBytes)
+    throw Unwritable(path, "the new store would be " + std::to_string(text.size()) + " bytes, more than the " +
+                               kMostText + " a registry store may hold");
   struct stat st{};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !replace) return false;
@@ -285,12 +430,12 @@ bool Save(const std::string& path, const Json& store, bool replace) {
     ::unlink(tmp.c_str());
     errno = why;
   };
-  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+  if (exists && !TakeOver(fd, st)) {
     discard();
     RewriteInPlace(path, target, text);
     return true;
   }
-  if (!WriteAll(fd, text) || (exists && ::fchmod(fd, st.st_mode & 07777) != 0) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
     discard();
     throw Unwritable(path, std::strerror(errno));
   }
@@ -303,7 +448,12 @@ bool Save(const std::string& path, const Json& store, bool replace) {
       placed = true;
     } else if (errno == EEXIST) {
       discard();
-      folders.Keep();  // the other writer's store is in them
+      // Another writer's store, which this run adds to, keeps the folders it
+      // is in; anything else standing there is no store, and they go.
+      struct stat now{};
+      if (::stat(target.c_str(), &now) != 0) throw Unwritable(path, std::strerror(errno));
+      if (!S_ISREG(now.st_mode)) throw Unwritable(path, "it is " + KindOf(now.st_mode) + ", not a file");
+      folders.Keep();
       return false;
     }
   }
@@ -401,14 +551,39 @@ bool Transaction::Commit() {
   return changed;
 }
 
+// Read first, then a savepoint of what was read, so that its end puts back
+// exactly that, and an enclosing transaction keeps the store it read.
+Snapshot::Snapshot() {
+  Pending& p = t_pending;
+  Current();
+  try {
+    p.savepoints.emplace_back(p.current);
+  } catch (...) {
+    if (p.savepoints.empty()) p.Forget();
+    throw;
+  }
+  // Outermost, it never writes, so the lock is not needed past the read:
+  // other processes may change the store while it answers from this read.
+  if (p.savepoints.size() == 1 && p.lock >= 0) {
+    ::close(p.lock);
+    p.lock = -1;
+  }
+}
+
+Snapshot::~Snapshot() {
+  Pending& p = t_pending;
+  p.current = std::move(*p.savepoints.back());
+  p.savepoints.pop_back();
+  if (p.savepoints.empty()) p.Forget();
+}
+
 void RequireWritable() {
   Current();
   Pending& p = t_pending;
-  const std::string target = Target(p.path);
+  const std::string target = Target(p.path, Unwritable);
   struct stat st{};
   CheckWritable(p.path, target, ::stat(target.c_str(), &st) == 0);
 }
-
 std::string StorePath() {
   static constexpr const char* kFileName = "/.qrv_registry.json";
   // Set but empty is a mistake (a variable that expanded to nothing), not a

@@ -1,0 +1,445 @@
+// The registry store as a file among others: what is no store is refused where
+// it is read and named for what it is, a write leaves the store with the
+// mode, owner and group it had, and a lookup of several values sees one state
+// of a store that other processes change meanwhile.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/platform.h"
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace registry = host::registry;
+using Json = nlohmann::json;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+const std::string kClsidKey = "CLSID\\{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}";
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+// Every entry of a folder as lstat sees it, without reading a byte of it (a
+// file may be a gigabyte of holes): any write, any new or lost entry shows.
+struct Entry {
+  mode_t mode;
+  uid_t uid;
+  gid_t gid;
+  ino_t ino;
+  off_t size;
+  long long modified_ns;
+  std::string link;
+  bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> Entries(const fs::path& folder) {
+  std::map<std::string, Entry> all;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(e.path().c_str(), &st), 0) << e.path();
+    all[e.path().lexically_relative(folder).string()] =
+        Entry{st.st_mode, st.st_uid, st.st_gid, st.st_ino, S_ISDIR(st.st_mode) ? 0 : st.st_size,
+              st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+              S_ISLNK(st.st_mode) ? fs::read_symlink(e.path()).string() : ""};
+  }
+  return all;
+}
+
+class HostRegistryFiles : public ::testing::Test {
+ protected:
+  qrvtest::CommandOutcomeWithErrors Run(const std::string& tool, const std::string& args, const std::string& store,
+                                        const std::string& prefix = "", const std::string& err = "stderr.txt") {
+    return qrvtest::RunCommand("QRV_REGISTRY_FILE=" + Quote(store) + " " + prefix + Quote(tool) + " " + args,
+                               store_.Folder() + "/" + err);
+  }
+  qrvtest::CommandOutcomeWithErrors Regsvr(const std::string& flags, const std::string& store,
+                                           const std::string& prefix = "", const std::string& err = "stderr.txt") {
+    return Run(QRV_REGSVR_FILE, flags + Quote(qrvtest::ModuleFile()), store, prefix, err);
+  }
+  qrvtest::CommandOutcomeWithErrors ByProgId(const std::string& store, const std::string& err = "stderr.txt") {
+    return Run(QRV_DDHOST_FILE, "--progid QRVTMB_HC9B30201 info", store, "", err);
+  }
+
+  qrvtest::TempRegistry store_;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Files that are no store, each refused by the tool that writes the store and
+// by the one that only reads it: exit 1, a message that names the store and
+// what it is, short whatever the file holds, and the folder as it was (no
+// byte written, nothing made or left behind).
+TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
+  const std::string longKey(4u << 20, 'k');
+  const std::string cutKey = "\"" + std::string(64, 'k') + "…\"";
+  const struct {
+    std::string name;
+    std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store's name
+    std::string says;
+  } cases[] = {
+      {"a gigabyte of NUL bytes, judged by its size",
+       [](const fs::path& d) {
+         Write(d / "s.json", "");
+         fs::resize_file(d / "s.json", 1u << 30);
+         return d / "s.json";
+       },
+       "it is 1073741824 bytes, more than the 16 MiB (16777216 bytes) a registry store may hold"},
+      {"valid JSON one byte past the size a store may hold",
+       [](const fs::path& d) {
+         Write(d / "s.json", "{}" + std::string((16u << 20) - 1, ' '));
+         return d / "s.json";
+       },
+       "it is 16777217 bytes, more than the 16 MiB"},
+      {"a NUL byte first",
+       [](const fs::path& d) {
+         Write(d / "s.json", std::string(1u << 20, '\0'));
+         return d / "s.json";
+       },
+       "it holds a NUL byte at byte 0, not JSON text"},
+      {"a NUL byte past the first buffer the parser reads",
+       [](const fs::path& d) {
+         Write(d / "s.json", R"({"K": {"v": ")" + std::string(100000, 'x') + '\0' + "\"}}");
+         return d / "s.json";
+       },
+       "it holds a NUL byte at byte 100013, not JSON text"},
+      {"a wrong byte before a NUL byte",
+       [](const fs::path& d) {
+         Write(d / "s.json", std::string("{]") + '\0');
+         return d / "s.json";
+       },
+       "parse error at line 1, column 2"},
+      {"a key of megabytes twice",
+       [&](const fs::path& d) {
+         Write(d / "s.json", "{\"" + longKey + "\": {}, \"" + longKey + "\": {}}");
+         return d / "s.json";
+       },
+       "the key " + cutKey + " occurs twice"},
+      {"a value name of megabytes twice",
+       [&](const fs::path& d) {
+         Write(d / "s.json", "{\"K\": {\"" + longKey + "\": \"1\", \"" + longKey + "\": \"2\"}}");
+         return d / "s.json";
+       },
+       "the value " + cutKey + " of the key \"K\" occurs twice"},
+      {"a key of megabytes holding a number",
+       [&](const fs::path& d) {
+         Write(d / "s.json", "{\"" + longKey + "\": 5}");
+         return d / "s.json";
+       },
+       "the key " + cutKey + " holds a JSON number, not named values"},
+      {"text of megabytes with a control character",
+       [](const fs::path& d) {
+         Write(d / "s.json", "{\"K\": {\"v\": \"" + std::string(4u << 20, 't') + "\x01\"}}");
+         return d / "s.json";
+       },
+       "parse error at line 1, column " + std::to_string(13 + (4u << 20) + 1) +
+           ": syntax error while parsing value - invalid string: control character U+0001"},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directories(d / "s.json");
+         return d / "s.json";
+       },
+       "it is a folder, not a file"},
+      {"a named pipe",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         EXPECT_EQ(::mkfifo((d / "s.json").c_str(), 0644), 0);
+         return d / "s.json";
+       },
+       "it is a named pipe (FIFO), not a file"},
+      {"a socket",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un at{};
+         at.sun_family = AF_UNIX;
+         std::snprintf(at.sun_path, sizeof at.sun_path, "%s", (d / "s.json").c_str());
+         EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+         ::close(s);
+         return d / "s.json";
+       },
+       "it is a socket, not a file"},
+      {"a character device",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         return fs::path("/dev/null");
+       },
+       "it is a character device, not a file"},
+      {"a symbolic link to a name ending in a separator",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         fs::create_symlink("a/b/c/", d / "s.json");
+         return d / "s.json";
+       },
+       "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "a/b/c/").string() +
+           ", which names a folder, not a file"},
+      {"a symbolic link to a name ending in .",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         fs::create_symlink("x/.", d / "s.json");
+         return d / "s.json";
+       },
+       "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "x/.").string() +
+           ", which names a folder, not a file"},
+      {"a link to a link to a name ending in ..",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         fs::create_symlink("y/..", d / "inner");
+         fs::create_symlink("inner", d / "s.json");
+         return d / "s.json";
+       },
+       "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "y/..").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = c.make(folder);
+    const auto before = Entries(folder);
+    const std::string says = "the registry store " + store.string() + " is unreadable: ";
+    for (const auto& o : {Regsvr("", store), ByProgId(store)}) {
+      EXPECT_EQ(o.exit_code, 1) << o.err.substr(0, 1000);
+      EXPECT_NE(o.err.find(says + c.says), std::string::npos) << o.err.substr(0, 1000);
+      EXPECT_LT(o.err.size(), 1000u) << "a message repeats the file's content";
+    }
+    EXPECT_EQ(Entries(folder), before);
+    fs::remove_all(folder);
+  }
+}
+
+// A registration whose class or server is megabytes of text is refused with a
+// short message, by what is wrong with it.
+TEST_F(HostRegistryFiles, ALongClassOrServerFromTheStoreIsShownCut) {
+  ASSERT_EQ(Regsvr("", store_.Path()).exit_code, 0);
+  const Json registered = Json::parse(std::ifstream(store_.Path()));
+  const std::string progIdKey = "QRVTMB_HC9B30201.KernelInformation\\CLSID";
+  ASSERT_TRUE(registered.contains(progIdKey));
+  const std::string clsid = registered[progIdKey][""];
+  const std::string serverKey = "CLSID\\" + clsid + "\\InprocServer32";
+  const struct {
+    std::string key, value, says;
+  } cases[] = {
+      {progIdKey, std::string(4u << 20, 'c'),
+       "names the class '" + std::string(64, 'c') + "…', which is no class identifier"},
+      {serverKey, "/" + std::string(4u << 20, 's'),
+       "class " + clsid + " names an in-process server of " + std::to_string((4u << 20) + 1) + " bytes ('/" +
+           std::string(63, 's') + "…'), longer than any file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Json store = registered;
+    store[c.key][""] = c.value;
+    std::ofstream(store_.Path()) << store.dump();
+    const auto o = ByProgId(store_.Path());
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err.substr(0, 1000);
+    EXPECT_LT(o.err.size(), 1000u);
+  }
+}
+
+// The most a store may hold is still a store: the bound is no byte too tight.
+TEST_F(HostRegistryFiles, AStoreOfTheMostBytesIsUsed) {
+  const std::string others = R"({"Other\\Key": {"": "kept"}})";
+  Write(store_.Path(), others + std::string((16u << 20) - others.size(), ' '));
+  const auto o = Regsvr("", store_.Path());
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const Json written = Json::parse(std::ifstream(store_.Path()));
+  EXPECT_TRUE(written.contains(kClsidKey));
+  EXPECT_EQ(written.value("Other\\Key", Json()), Json({{"", "kept"}}));
+}
+
+// A change that would make the store larger than any run may read is refused
+// before it is written: written, it would lock every later run out.
+TEST_F(HostRegistryFiles, AStoreTooLargeToBeReadAgainIsNotWritten) {
+  const std::string text = Json{{"K", {{"v", std::string((16u << 20) - 100, 'x')}}}}.dump();
+  Write(store_.Path(), text);
+  try {
+    registry::SetValue("New", "", std::string(200, 'y'));
+    ADD_FAILURE() << "written";
+  } catch (const host::AutomationError& e) {
+    EXPECT_NE(e.Description().find("cannot write the registry store " + store_.Path() + ": the new store would be "),
+              std::string::npos)
+        << e.Description();
+  }
+  std::stringstream now;
+  now << std::ifstream(store_.Path(), std::ios::binary).rdbuf();
+  EXPECT_TRUE(now.str() == text) << "the store changed";
+}
+
+// Whoever writes the store, in whatever folder, it keeps the mode, owner and
+// group it had: a new file that cannot take them over (this user may not give
+// it the store's owner or group) gives way to a rewrite of the store in place.
+// A folder with the set-group-ID bit gives a new file its own group, not the
+// writer's, so the owner and group the new file got are what counts.
+TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+  fs::permissions(store_.Folder(), fs::perms(0755));
+  if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
+    GTEST_SKIP() << "setpriv cannot run the tools as nobody here";
+  struct Owned {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  const struct {
+    std::string name;
+    Owned folder, store;
+    bool as_nobody;
+    bool in_place;  // the new file cannot take the store's owner or group
+  } cases[] = {
+      {"set-group-ID folder of group root, nobody's store",  //
+       {kNobody, 0, 02775}, {kNobody, kNogroup, 0640}, true, false},
+      {"set-group-ID folder of group nogroup, the superuser's store", {0, kNogroup, 02755}, {0, 0, 0600}, false, false},
+      {"nobody's store of a group nobody is not in", {kNobody, kNogroup, 0755}, {kNobody, 0, 0640}, true, true},
+      {"the superuser's store, writable for nobody", {kNobody, kNogroup, 0755}, {0, 0, 0666}, true, true},
+      {"nobody's store written by the superuser, set-group-ID bit",  //
+       {0, 0, 0755}, {kNobody, kNogroup, 02660}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = folder / "s.json";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.folder.uid, c.folder.gid), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder.mode), 0);
+    Write(store, R"({"Other\\Key": {"": "kept"}})");
+    ASSERT_EQ(::chown(store.c_str(), c.store.uid, c.store.gid), 0);
+    ASSERT_EQ(::chmod(store.c_str(), c.store.mode), 0);
+    for (const std::string flag : {"", "-u "}) {
+      struct stat was{};
+      ASSERT_EQ(::stat(store.c_str(), &was), 0);
+      const auto o = Regsvr(flag, store, c.as_nobody ? kAsNobody : "");
+      ASSERT_EQ(o.exit_code, 0) << flag << o.err;
+      struct stat now{};
+      ASSERT_EQ(::stat(store.c_str(), &now), 0);
+      EXPECT_EQ(now.st_uid, c.store.uid) << flag;
+      EXPECT_EQ(now.st_gid, c.store.gid) << flag;
+      EXPECT_EQ(now.st_mode & 07777, c.store.mode) << flag;
+      EXPECT_EQ(now.st_ino == was.st_ino, c.in_place) << flag;
+      const Json written = Json::parse(std::ifstream(store));
+      EXPECT_EQ(written.contains(kClsidKey), flag.empty()) << flag;
+      EXPECT_TRUE(written.contains("Other\\Key")) << flag;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a file left behind";
+    fs::remove_all(folder);
+  }
+}
+
+// A snapshot answers from one read while other writers change the store (a
+// writer on another thread is another transaction, and it is not kept
+// waiting), and what is changed inside it is never written.
+TEST_F(HostRegistryFiles, ASnapshotAnswersFromOneReadAndWritesNothing) {
+  registry::SetValue("A", "", "1");
+  {
+    registry::Snapshot view;
+    std::thread([] {
+      registry::SetValue("A", "", "2");
+      registry::SetValue("B", "", "new");
+    }).join();
+    EXPECT_EQ(registry::GetValue("A"), "1");
+    EXPECT_FALSE(registry::KeyExists("B"));
+    registry::SetValue("Mine", "", "seen here");
+    {
+      registry::Transaction inner;
+      registry::SetValue("Inner", "", "committed");
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(registry::GetValue("Mine"), "seen here");
+    EXPECT_EQ(registry::GetValue("Inner"), "committed");
+  }
+  EXPECT_EQ(registry::GetValue("A"), "2");
+  EXPECT_EQ(registry::GetValue("B"), "new");
+  EXPECT_FALSE(registry::KeyExists("Mine")) << "a change inside a snapshot was written";
+  EXPECT_FALSE(registry::KeyExists("Inner")) << "a transaction inside a snapshot wrote";
+
+  // Inside a transaction it joins it: the transaction's changes stay and are
+  // written at its Commit, the snapshot's own are gone.
+  {
+    registry::Transaction outer;
+    registry::SetValue("Outer", "", "1");
+    {
+      registry::Snapshot view;
+      EXPECT_EQ(registry::GetValue("Outer"), "1");
+      registry::SetValue("Dropped", "", "x");
+    }
+    EXPECT_FALSE(registry::KeyExists("Dropped"));
+    EXPECT_TRUE(outer.Commit());
+  }
+  const Json written = Json::parse(std::ifstream(store_.Path()));
+  EXPECT_TRUE(written.contains("Outer"));
+  EXPECT_FALSE(written.contains("Dropped"));
+
+  // One that could not read the store leaves nothing open: the next call is a
+  // transaction of its own again, and writes.
+  std::ofstream(store_.Path()) << "[1]";
+  EXPECT_THROW(registry::Snapshot(), host::AutomationError);
+  fs::remove(store_.Path());
+  registry::SetValue("After", "", "written");
+  EXPECT_TRUE(Json::parse(std::ifstream(store_.Path())).contains("After"));
+}
+
+// ddhost --progid while another process registers and unregisters the module
+// over and over: each run finds the registration whole, or finds no
+// registration at all, never the half of one and the half of the other.
+TEST_F(HostRegistryFiles, ARunByProgIdSeesOneStateOfAChangingStore) {
+  const std::string store = store_.Path();
+  ASSERT_EQ(Regsvr("", store).exit_code, 0);
+  std::atomic<bool> stop{false};
+  std::vector<std::string> writerFailures;
+  int flips = 0;
+  std::thread writer([&] {
+    for (bool on = false; !stop; on = !on, ++flips) {
+      const auto o = Regsvr(on ? "" : "-u ", store, "", "writer-stderr.txt");
+      if (o.exit_code != 0) writerFailures.push_back(o.err);
+    }
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int runs = 0, found = 0;
+  for (; runs < 3 || std::chrono::steady_clock::now() < end; ++runs) {
+    const auto o = ByProgId(store);
+    if (o.exit_code == 0) {
+      ++found;
+      EXPECT_EQ(qrvtest::JsonValues(o.out).size(), 1u) << o.out;
+    } else {
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_NE(o.err.find("the programmatic identifier QRVTMB_HC9B30201.KernelInformation is not registered"),
+                std::string::npos)
+          << o.err;
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_TRUE(writerFailures.empty()) << writerFailures.front();
+  RecordProperty("runs", runs);
+  RecordProperty("found", found);
+  RecordProperty("flips", flips);
+}
+
+}  // namespace
