@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -21,6 +24,8 @@ namespace {
 
 using Ehdr = ElfW(Ehdr);
 using Phdr = ElfW(Phdr);
+using Shdr = ElfW(Shdr);
+using Dyn = ElfW(Dyn);
 
 // The ELF header of this library as it is mapped: the class, byte order and
 // machine of a file this process can load are the ones it was loaded with.
@@ -56,6 +61,65 @@ const char* SegmentName(std::uint32_t type) {
 // [offset, offset + size) lies within a file of `fileSize` bytes, without overflowing.
 bool Within(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
   return offset <= fileSize && size <= fileSize - offset;
+}
+
+std::string Hex(std::uint64_t n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(n));
+  return buf;
+}
+
+// Damage the loader accepts without a word and the module's code meets later:
+// the loader maps what the program headers say and reads the dynamic section
+// as it stands, so a loadable segment whose type or address changed leaves
+// sections unmapped or misplaced, and PLT relocations without their kind are
+// silently skipped. The section headers, which the loader never reads, say
+// where every section must be.
+std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
+  std::vector<const Phdr*> loads;
+  const Phdr* dynamic = nullptr;
+  for (const Phdr& p : ph) {
+    if (p.p_type == PT_LOAD) {
+      if (!loads.empty() && p.p_vaddr < loads.back()->p_vaddr) return "its loadable segments are not in address order";
+      loads.push_back(&p);
+    }
+    if (p.p_type == PT_DYNAMIC) dynamic = &p;
+  }
+  if (eh.e_shnum != 0 && eh.e_shentsize == sizeof(Shdr)) {
+    std::vector<Shdr> sh(eh.e_shnum);
+    const std::size_t bytes = sh.size() * sizeof(Shdr);
+    if (::pread(fd, sh.data(), bytes, static_cast<off_t>(eh.e_shoff)) != static_cast<ssize_t>(bytes))
+      return "its section headers cannot be read";
+    for (std::size_t i = 0; i < sh.size(); ++i) {
+      const Shdr& s = sh[i];
+      // Thread-local zero-filled data has no place of its own in the image.
+      if (!(s.sh_flags & SHF_ALLOC) || s.sh_size == 0 || ((s.sh_flags & SHF_TLS) && s.sh_type == SHT_NOBITS)) continue;
+      const bool mapped = std::any_of(loads.begin(), loads.end(), [&](const Phdr* p) {
+        if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, p->p_memsz)) return false;
+        // Bytes from the file come from where the segment maps them.
+        return s.sh_type == SHT_NOBITS || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
+      });
+      if (!mapped)
+        return "its section " + std::to_string(i) + " (at address " + Hex(s.sh_addr) + ", " + Bytes(s.sh_size) +
+               ") lies in no loadable segment: a program header is damaged";
+    }
+  }
+  if (dynamic) {
+    std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
+    const std::size_t bytes = entries.size() * sizeof(Dyn);
+    if (::pread(fd, entries.data(), bytes, static_cast<off_t>(dynamic->p_offset)) != static_cast<ssize_t>(bytes))
+      return "its dynamic section cannot be read";
+    bool jmprel = false;
+    std::optional<std::uint64_t> pltrel;
+    for (const Dyn& d : entries) {
+      if (d.d_tag == DT_NULL) break;
+      jmprel = jmprel || d.d_tag == DT_JMPREL;
+      if (d.d_tag == DT_PLTREL) pltrel = d.d_un.d_val;
+    }
+    if (jmprel && pltrel != std::uint64_t{DT_RELA} && pltrel != std::uint64_t{DT_REL})
+      return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
+  }
+  return "";
 }
 
 // The reason the file cannot be loaded, or "" when it can.
@@ -108,28 +172,27 @@ std::string Defect(int fd, std::uint64_t size) {
   // file without them has lost its end.
   if (eh.e_shnum != 0 && !Within(eh.e_shoff, std::uint64_t{eh.e_shnum} * eh.e_shentsize, size))
     return "cut short: its section headers end beyond its " + Bytes(size);
+  if (std::string layout = LayoutDefect(fd, eh, ph); !layout.empty()) return layout;
   return "";
 }
 
 }  // namespace
 
 void CheckModuleFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd < 0) {
-    if (errno == ENOENT) throw std::runtime_error(path + ": no such file");
-    throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(errno));
-  }
+  const auto refuse = [&](const std::string& defect) { throw std::runtime_error(path + ": cannot be loaded: " + defect); };
+  // Judged by name first: a socket cannot be opened at all, and opening a
+  // device may act on it.
   struct stat st{};
-  std::string defect;
-  if (::fstat(fd, &st) != 0)
-    defect = std::strerror(errno);
-  else if (S_ISDIR(st.st_mode))
-    defect = "it is a folder";
-  else if (!S_ISREG(st.st_mode))
-    defect = "not a regular file";
-  else
-    defect = Defect(fd, static_cast<std::uint64_t>(st.st_size));
-  if (!defect.empty()) throw std::runtime_error(path + ": cannot be loaded: " + defect);
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) throw std::runtime_error(path + ": no such file");
+    refuse(std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd < 0) refuse(std::strerror(errno));
+  if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
+  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size)); !defect.empty()) refuse(defect);
 }
 
 }  // namespace host

@@ -64,18 +64,6 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// What a file that is no regular file is, named: a user who pointed the store
-// at a pipe or a socket by mistake should read that, not a reason that sounds
-// like a missing file (a socket cannot even be opened).
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "no regular file";
-}
-
 // A store is a regular file of at most kMostBytes, judged by its status alone,
 // before a byte of it is read.
 void Judge(const std::string& path, const struct stat& st) {

@@ -1,8 +1,12 @@
 // A file descriptor closed with its scope, for the host library's own reads
-// and writes of files it must check byte by byte.
+// and writes of files it must check byte by byte, and what a file that is no
+// regular file is.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace host {
 
@@ -25,5 +29,17 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+// What a file that is no regular file is, named: a user who pointed a tool at
+// a pipe or a socket by mistake should read that, not a reason that sounds
+// like a missing file (a socket cannot even be opened).
+inline std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
 
 }  // namespace host

@@ -108,7 +108,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
        "is beyond the 32-bit range (it is beyond a Double's range too)"},
       {"--set hartaccesscode=1e-400 show tag", "--set hartaccesscode: the real '1e-400' is too small for a Double"},
       {"--profile folder.json info", "--profile folder.json: cannot be read: it is a folder"},
-      {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a device or socket"},
+      {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a character device, not a file"},
       {"--profile /proc/self/mem info", "--profile /proc/self/mem: cannot be read: Input/output error"},
       {"--profile nul.json info", "--profile nul.json: cannot be read: it holds a NUL byte at byte 12"},
       {"--profile huge.json info", "--profile huge.json: cannot be read: larger than 16 MiB"},

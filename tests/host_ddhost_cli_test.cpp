@@ -3,9 +3,12 @@
 // example: regsvr, then ddhost by programmatic identifier.
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -395,7 +398,21 @@ TEST_F(HostCli, DamagedModuleFilesAreRefusedBeforeLoading) {
   };
   const fs::path folder = store_.Folder();
   fs::create_directory(folder / "folder.dll");
-  std::vector<std::pair<std::string, std::string>> files = {{(folder / "folder.dll").string(), "it is a folder"}};
+  ASSERT_EQ(::mkfifo((folder / "fifo.dll").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (folder / "socket.dll").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  std::vector<std::pair<std::string, std::string>> files = {
+      {(folder / "folder.dll").string(), "it is a folder, not a file"},
+      {(folder / "fifo.dll").string(), "it is a named pipe (FIFO), not a file"},
+      {socketPath, "it is a socket, not a file"},
+      {"/dev/null", "it is a character device, not a file"},
+  };
   for (const auto& c : cases) {
     std::ofstream(folder / c.name, std::ios::binary) << c.content;
     files.emplace_back((folder / c.name).string(), c.reason);

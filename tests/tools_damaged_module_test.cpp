@@ -1,7 +1,8 @@
 // A module file whose program headers or dynamic section the system loader
 // trusts and cannot cope with (it faults, or stops the process with "Inconsistency
-// detected by ld.so") is refused by the tools with exit 1 and a message naming
-// the file, and the registry store stays as it was. The damaged files are made
+// detected by ld.so"), or takes without a word and leaves the module to fault
+// later, is refused by the tools with exit 1 and a message naming the file and
+// the damage, and the registry store stays as it was. The damaged files are made
 // here from the built module, each with one field changed as a damaged copy
 // would have it.
 #include <elf.h>
@@ -110,15 +111,50 @@ bool SymbolTableTagByteChanged(std::string& file) {
   return true;
 }
 
+// The loader takes both without a word: the read-only data is mapped where
+// its code does not look for it, and the PLT relocations are skipped, so the
+// module would fault once its code runs.
+bool ReadOnlySegmentMoved(std::string& file) {
+  // The last read-only one: the first also holds the headers.
+  std::uint64_t last = 0;
+  const auto eh = Get<Elf64_Ehdr>(file, 0);
+  for (std::uint64_t i = 0; i < eh.e_phnum; ++i) {
+    const std::uint64_t at = eh.e_phoff + i * eh.e_phentsize;
+    const auto p = Get<Elf64_Phdr>(file, at);
+    if (p.p_type == PT_LOAD && p.p_flags == PF_R) last = at;
+  }
+  if (last == 0) return false;
+  auto ph = Get<Elf64_Phdr>(file, last);
+  ph.p_vaddr += 0x10;
+  ph.p_paddr += 0x10;
+  Put(file, last, ph);
+  return true;
+}
+
+bool PltRelocationKindTagByteChanged(std::string& file) {
+  const std::uint64_t at = DynamicEntry(file, DT_PLTREL);
+  if (at == 0) return false;
+  auto entry = Get<Elf64_Dyn>(file, at);
+  entry.d_tag |= Elf64_Sxword{0x44} << 16;
+  Put(file, at, entry);
+  return true;
+}
+
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
+  const std::string loader = "the system loader failed on it: ";
+  const std::string unmapped = "lies in no loadable segment: a program header is damaged";
   const struct {
     const char* damage;
     bool (*apply)(std::string&);
+    std::string says;  // after "FILE: cannot be loaded: "
   } cases[] = {
-      {"the executable loadable segment's program header made PT_NULL", ExecutableSegmentMadeNull},
-      {"DT_RELAENT 25", RelocationEntrySize25},
-      {"DT_STRTAB far outside the file's segments", StringTableFarOutside},
-      {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged},
+      {"the executable loadable segment's program header made PT_NULL", ExecutableSegmentMadeNull, unmapped},
+      {"the read-only data segment's address moved", ReadOnlySegmentMoved, unmapped},
+      {"one byte of DT_PLTREL's tag changed", PltRelocationKindTagByteChanged,
+       "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)"},
+      {"DT_RELAENT 25", RelocationEntrySize25, loader + "Inconsistency detected by ld.so"},
+      {"DT_STRTAB far outside the file's segments", StringTableFarOutside, loader},
+      {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged, loader},
   };
   // ctest runs the tests side by side: every file in the test's own folder.
   qrvtest::TempFolder scratch("damaged-module");
@@ -155,8 +191,8 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       // 1, the tools' exit for a host error: never the loader's 127, nor a
       // signal's 128 and more (the shell's report of one).
       EXPECT_EQ(o.exit_code, 1) << o.err;
-      EXPECT_NE(o.err.find(module + ": cannot be loaded: the system loader failed on it: "), std::string::npos)
-          << o.err;
+      EXPECT_NE(o.err.find(module + ": cannot be loaded: "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
       // One line: the loader's (or a sanitizer's) report of many is not passed on whole.
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
       EXPECT_EQ(ReadFile(store), before);

@@ -158,7 +158,7 @@ class ProfileFile : public std::streambuf {
   }
   void Check(const struct stat& st) const {
     if (S_ISDIR(st.st_mode)) Fail("it is a folder");
-    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is a device or socket, not a file");
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is " + host::KindOf(st.st_mode) + ", not a file");
   }
 
   std::string path_;
