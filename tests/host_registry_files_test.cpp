@@ -101,6 +101,15 @@ void Write(const fs::path& path, const std::string& bytes) {
 TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
   const std::string longKey(4u << 20, 'k');
   const std::string cutKey = "\"" + std::string(64, 'k') + "…\"";
+  // The store a symbolic link to `target`; a link between them for `via`.
+  const auto linkTo = [](std::string target, std::string via = "") {
+    return [target, via](const fs::path& d) {
+      fs::create_directories(d);
+      fs::create_symlink(target, via.empty() ? d / "s.json" : d / via);
+      if (!via.empty()) fs::create_symlink(via, d / "s.json");
+      return d / "s.json";
+    };
+  };
   const struct {
     std::string name;
     std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store's name
@@ -193,29 +202,13 @@ TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
          return fs::path("/dev/null");
        },
        "it is a character device, not a file"},
-      {"a symbolic link to a name ending in a separator",
-       [](const fs::path& d) {
-         fs::create_directories(d);
-         fs::create_symlink("a/b/c/", d / "s.json");
-         return d / "s.json";
-       },
+      {"a symbolic link to a name ending in a separator", linkTo("a/b/c/"),
        "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "a/b/c/").string() +
            ", which names a folder, not a file"},
-      {"a symbolic link to a name ending in .",
-       [](const fs::path& d) {
-         fs::create_directories(d);
-         fs::create_symlink("x/.", d / "s.json");
-         return d / "s.json";
-       },
+      {"a symbolic link to a name ending in .", linkTo("x/."),
        "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "x/.").string() +
            ", which names a folder, not a file"},
-      {"a link to a link to a name ending in ..",
-       [](const fs::path& d) {
-         fs::create_directories(d);
-         fs::create_symlink("y/..", d / "inner");
-         fs::create_symlink("inner", d / "s.json");
-         return d / "s.json";
-       },
+      {"a link to a link to a name ending in ..", linkTo("y/..", "inner"),
        "a symbolic link leads to " + (fs::path(store_.Folder()) / "case" / "y/..").string()},
   };
   for (const auto& c : cases) {

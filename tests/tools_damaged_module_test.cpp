@@ -70,75 +70,61 @@ std::uint64_t DynamicEntry(const std::string& file, Elf64_Sxword tag) {
   return 0;
 }
 
+// Changes the structure at `at` in place; false when there is none (at 0).
+template <typename T>
+bool Change(std::string& file, std::uint64_t at, const std::function<void(T&)>& change) {
+  if (at == 0) return false;
+  auto value = Get<T>(file, at);
+  change(value);
+  Put(file, at, value);
+  return true;
+}
+
+bool ChangeDynamicEntry(std::string& file, Elf64_Sxword tag, const std::function<void(Elf64_Dyn&)>& change) {
+  return Change(file, DynamicEntry(file, tag), change);
+}
+
+// One byte of the tag: the loader takes the entry for one it does not know.
+void TagByteChanged(Elf64_Dyn& entry) { entry.d_tag |= Elf64_Sxword{0x44} << 16; }
+
 // Each damage changes one field and answers whether the file had it.
 bool ExecutableSegmentMadeNull(std::string& file) {
-  const std::uint64_t at =
-      ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_LOAD && (p.p_flags & PF_X) != 0; });
-  if (at == 0) return false;
-  auto ph = Get<Elf64_Phdr>(file, at);
-  ph.p_type = PT_NULL;
-  Put(file, at, ph);
-  return true;
+  return Change<Elf64_Phdr>(
+      file, ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_LOAD && (p.p_flags & PF_X) != 0; }),
+      [](Elf64_Phdr& p) { p.p_type = PT_NULL; });
 }
 
 bool RelocationEntrySize25(std::string& file) {
-  const std::uint64_t at = DynamicEntry(file, DT_RELAENT);
-  if (at == 0) return false;
-  auto entry = Get<Elf64_Dyn>(file, at);
-  entry.d_un.d_val = 25;
-  Put(file, at, entry);
-  return true;
+  return ChangeDynamicEntry(file, DT_RELAENT, [](Elf64_Dyn& d) { d.d_un.d_val = 25; });
 }
 
 bool StringTableFarOutside(std::string& file) {
-  const std::uint64_t at = DynamicEntry(file, DT_STRTAB);
-  if (at == 0) return false;
-  auto entry = Get<Elf64_Dyn>(file, at);
-  entry.d_un.d_ptr += std::uint64_t{1} << 40;
-  Put(file, at, entry);
-  return true;
+  return ChangeDynamicEntry(file, DT_STRTAB, [](Elf64_Dyn& d) { d.d_un.d_ptr += std::uint64_t{1} << 40; });
 }
 
-// One byte of the tag: the loader takes the entry for one it does not know
-// and maps the file without a symbol table, which it then needs to look up
-// the entry points (and dladdr() to answer for an address in the module).
-bool SymbolTableTagByteChanged(std::string& file) {
-  const std::uint64_t at = DynamicEntry(file, DT_SYMTAB);
-  if (at == 0) return false;
-  auto entry = Get<Elf64_Dyn>(file, at);
-  entry.d_tag |= Elf64_Sxword{0x44} << 16;
-  Put(file, at, entry);
-  return true;
-}
+// The file is mapped without a symbol table, which the loader then needs to
+// look up the entry points (and dladdr() to answer for an address in the module).
+bool SymbolTableTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_SYMTAB, TagByteChanged); }
 
-// The loader takes both without a word: the read-only data is mapped where
-// its code does not look for it, and the PLT relocations are skipped, so the
-// module would fault once its code runs.
+// The loader takes the next two without a word: the read-only data is mapped
+// where its code does not look for it, and the PLT relocations are skipped,
+// so the module would fault once its code runs.
 bool ReadOnlySegmentMoved(std::string& file) {
   // The last read-only one: the first also holds the headers.
   std::uint64_t last = 0;
-  const auto eh = Get<Elf64_Ehdr>(file, 0);
-  for (std::uint64_t i = 0; i < eh.e_phnum; ++i) {
-    const std::uint64_t at = eh.e_phoff + i * eh.e_phentsize;
-    const auto p = Get<Elf64_Phdr>(file, at);
-    if (p.p_type == PT_LOAD && p.p_flags == PF_R) last = at;
-  }
-  if (last == 0) return false;
-  auto ph = Get<Elf64_Phdr>(file, last);
-  ph.p_vaddr += 0x10;
-  ph.p_paddr += 0x10;
-  Put(file, last, ph);
-  return true;
+  ProgramHeader(file, [&, i = std::uint64_t{0}](const Elf64_Phdr& p) mutable {
+    const auto eh = Get<Elf64_Ehdr>(file, 0);
+    if (p.p_type == PT_LOAD && p.p_flags == PF_R) last = eh.e_phoff + i * eh.e_phentsize;
+    ++i;
+    return false;
+  });
+  return Change<Elf64_Phdr>(file, last, [](Elf64_Phdr& p) {
+    p.p_vaddr += 0x10;
+    p.p_paddr += 0x10;
+  });
 }
 
-bool PltRelocationKindTagByteChanged(std::string& file) {
-  const std::uint64_t at = DynamicEntry(file, DT_PLTREL);
-  if (at == 0) return false;
-  auto entry = Get<Elf64_Dyn>(file, at);
-  entry.d_tag |= Elf64_Sxword{0x44} << 16;
-  Put(file, at, entry);
-  return true;
-}
+bool PltRelocationKindTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_PLTREL, TagByteChanged); }
 
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
