@@ -328,15 +328,13 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   auto clsidText = registry::GetValue(progId + "\\CLSID");
   if (!clsidText)
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered");
-  // Text from the store is shown cut: a value of megabytes makes no message of megabytes.
-  constexpr std::size_t kShownCharacters = 64;
   GUID clsid;
   try {
     clsid = GUID::Parse(*clsidText);
   } catch (const std::invalid_argument&) {
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
                           "the programmatic identifier " + progId + " names the class '" +
-                              Excerpt(*clsidText, kShownCharacters) + "', which is no class identifier");
+                              Excerpt(*clsidText, registry::kShownCharacters) + "', which is no class identifier");
   }
   auto path = registry::GetValue("CLSID\\" + *clsidText + "\\InprocServer32");
   if (!path) throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "class " + *clsidText + " has no in-process server");
@@ -344,7 +342,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   if (path->size() >= PATH_MAX)
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
                           "class " + *clsidText + " names an in-process server of " + std::to_string(path->size()) +
-                              " bytes ('" + Excerpt(*path, kShownCharacters) + "'), longer than any file name");
+                              " bytes ('" + Excerpt(*path, registry::kShownCharacters) + "'), longer than any file name");
   // A registered server is a whole file name from the root: a relative one
   // would load whatever file the current folder holds under that name, and a
   // NUL would cut the name the loader sees.

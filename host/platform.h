@@ -28,6 +28,10 @@ namespace host {
 // that cannot lead to a file) raises AutomationError naming the file, and no
 // call changes it.
 namespace registry {
+// Registry keys run to about 60 characters; a name or value from the store
+// that is longer is cut in a message, which would otherwise repeat megabytes.
+constexpr std::size_t kShownCharacters = 64;
+
 // Throws AutomationError when there is no home folder to keep the store in.
 std::string StorePath();
 

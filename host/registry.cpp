@@ -38,10 +38,6 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kMostBytes = 16u << 20;
 const std::string kMostText = "16 MiB (" + std::to_string(kMostBytes) + " bytes)";
 
-// Registry keys run to about 60 characters; a name from the store that is
-// longer is cut in a message, which would otherwise repeat megabytes.
-constexpr std::size_t kShownCharacters = 64;
-
 AutomationError Unreadable(const std::string& path, const std::string& why) {
   return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + " is unreadable: " + why);
 }

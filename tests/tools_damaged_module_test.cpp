@@ -111,13 +111,10 @@ bool SymbolTableTagByteChanged(std::string& file) { return ChangeDynamicEntry(fi
 // so the module would fault once its code runs.
 bool ReadOnlySegmentMoved(std::string& file) {
   // The last read-only one: the first also holds the headers.
+  const auto eh = Get<Elf64_Ehdr>(file, 0);
   std::uint64_t last = 0;
-  ProgramHeader(file, [&, i = std::uint64_t{0}](const Elf64_Phdr& p) mutable {
-    const auto eh = Get<Elf64_Ehdr>(file, 0);
-    if (p.p_type == PT_LOAD && p.p_flags == PF_R) last = eh.e_phoff + i * eh.e_phentsize;
-    ++i;
-    return false;
-  });
+  for (std::uint64_t i = 0, at = eh.e_phoff; i < eh.e_phnum; ++i, at += eh.e_phentsize)
+    if (const auto p = Get<Elf64_Phdr>(file, at); p.p_type == PT_LOAD && p.p_flags == PF_R) last = at;
   return Change<Elf64_Phdr>(file, last, [](Elf64_Phdr& p) {
     p.p_vaddr += 0x10;
     p.p_paddr += 0x10;
