@@ -161,7 +161,10 @@ void SimulatedInstrument::Set(const std::string& name, const Variant& value) {
 
 std::optional<std::string> SimulatedInstrument::Refuses(const std::string& name, const Variant& value) {
   if (name != "device_status") return std::nullopt;
-  const bool byte = value.IsWhole() && value.ToInt64() >= 0 && value.ToInt64() <= 255;
+  // A Boolean is a whole number to the host's arithmetic, but false or true
+  // is no status byte the user meant.
+  const bool byte = value.IsWhole() && value.Type() != VarType::Boolean && value.ToInt64() >= 0 &&
+                    value.ToInt64() <= 255;
   if (byte) return std::nullopt;
   return "the device status is one byte, a whole number from 0 to 255";
 }

@@ -7,6 +7,7 @@
 #include "host/instrument.h"
 #include "host/recorder.h"
 #include "host/reference_host.h"
+#include "host/text.h"
 
 namespace host {
 
@@ -138,7 +139,8 @@ std::int16_t ToInt16(const Variant& v, const std::string& name) {
     if (!std::isnan(d)) d = std::nearbyint(d);
   }
   if (std::isnan(d) || d < INT16_MIN || d > INT16_MAX)
-    Fail("MethodBuiltins", DISP_E_OVERFLOW, "the value of '" + name + "' does not fit a 16-bit integer");
+    Fail("MethodBuiltins", DISP_E_OVERFLOW,
+         "the value of '" + name + "' (" + Excerpt(v.Describe()) + ") does not fit a 16-bit integer");
   return static_cast<std::int16_t>(d);
 }
 

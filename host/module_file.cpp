@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -71,10 +71,52 @@ std::string Hex(std::uint64_t n) {
 
 // Damage the loader accepts without a word and the module's code meets later:
 // the loader maps what the program headers say and reads the dynamic section
-// as it stands, so a loadable segment whose type or address changed leaves
-// sections unmapped or misplaced, and PLT relocations without their kind are
-// silently skipped. The section headers, which the loader never reads, say
-// where every section must be.
+// as it stands, so a loadable segment whose type, address or access changed
+// leaves sections unmapped, misplaced or unreadable, and a relocation table
+// whose size or kind changed is silently skipped in part or whole, leaving
+// pointers the code then follows unrelocated. The section headers, which the
+// loader never reads, say where every section must be and how it is used.
+
+// Why a loadable segment cannot hold the section as it is used, or "".
+std::string AccessLacking(const Phdr& p, const Shdr& s) {
+  if (!(p.p_flags & PF_R)) return "readable";
+  if ((s.sh_flags & SHF_WRITE) && !(p.p_flags & PF_W)) return "writable";
+  if ((s.sh_flags & SHF_EXECINSTR) && !(p.p_flags & PF_X)) return "executable";
+  return "";
+}
+
+std::string SectionPlaced(std::size_t i, const Shdr& s, const std::vector<const Phdr*>& loads) {
+  // Thread-local zero-filled data has no place of its own in the image.
+  if (!(s.sh_flags & SHF_ALLOC) || s.sh_size == 0 || ((s.sh_flags & SHF_TLS) && s.sh_type == SHT_NOBITS)) return "";
+  const std::string section =
+      "its section " + std::to_string(i) + " (at address " + Hex(s.sh_addr) + ", " + Bytes(s.sh_size) + ")";
+  const auto holder = std::find_if(loads.begin(), loads.end(), [&](const Phdr* p) {
+    if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, p->p_memsz)) return false;
+    // Bytes from the file come from where the segment maps them.
+    return s.sh_type == SHT_NOBITS || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
+  });
+  if (holder == loads.end()) return section + " lies in no loadable segment: a program header is damaged";
+  if (const std::string lacking = AccessLacking(**holder, s); !lacking.empty())
+    return section + " lies in a loadable segment that is not " + lacking + ": a program header is damaged";
+  return "";
+}
+
+// A relocation table the dynamic section names (address and size) is whole
+// relocation sections of the file, one after the other: a size cut short,
+// to nothing included, leaves relocations undone.
+bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::vector<Shdr>& sh) {
+  if (size == 0) return false;
+  while (size > 0) {
+    const auto next = std::find_if(sh.begin(), sh.end(), [&](const Shdr& s) {
+      return (s.sh_type == SHT_RELA || s.sh_type == SHT_REL) && s.sh_addr == address && s.sh_size > 0;
+    });
+    if (next == sh.end() || next->sh_size > size) return false;
+    address += next->sh_size;
+    size -= next->sh_size;
+  }
+  return true;
+}
+
 std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
@@ -85,40 +127,46 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
     }
     if (p.p_type == PT_DYNAMIC) dynamic = &p;
   }
+  std::vector<Shdr> sh;
   if (eh.e_shnum != 0 && eh.e_shentsize == sizeof(Shdr)) {
-    std::vector<Shdr> sh(eh.e_shnum);
+    sh.resize(eh.e_shnum);
     const std::size_t bytes = sh.size() * sizeof(Shdr);
     if (::pread(fd, sh.data(), bytes, static_cast<off_t>(eh.e_shoff)) != static_cast<ssize_t>(bytes))
       return "its section headers cannot be read";
-    for (std::size_t i = 0; i < sh.size(); ++i) {
-      const Shdr& s = sh[i];
-      // Thread-local zero-filled data has no place of its own in the image.
-      if (!(s.sh_flags & SHF_ALLOC) || s.sh_size == 0 || ((s.sh_flags & SHF_TLS) && s.sh_type == SHT_NOBITS)) continue;
-      const bool mapped = std::any_of(loads.begin(), loads.end(), [&](const Phdr* p) {
-        if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, p->p_memsz)) return false;
-        // Bytes from the file come from where the segment maps them.
-        return s.sh_type == SHT_NOBITS || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
-      });
-      if (!mapped)
-        return "its section " + std::to_string(i) + " (at address " + Hex(s.sh_addr) + ", " + Bytes(s.sh_size) +
-               ") lies in no loadable segment: a program header is damaged";
-    }
+    for (std::size_t i = 0; i < sh.size(); ++i)
+      if (std::string defect = SectionPlaced(i, sh[i], loads); !defect.empty()) return defect;
   }
-  if (dynamic) {
-    std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
-    const std::size_t bytes = entries.size() * sizeof(Dyn);
-    if (::pread(fd, entries.data(), bytes, static_cast<off_t>(dynamic->p_offset)) != static_cast<ssize_t>(bytes))
-      return "its dynamic section cannot be read";
-    bool jmprel = false;
-    std::optional<std::uint64_t> pltrel;
-    for (const Dyn& d : entries) {
-      if (d.d_tag == DT_NULL) break;
-      jmprel = jmprel || d.d_tag == DT_JMPREL;
-      if (d.d_tag == DT_PLTREL) pltrel = d.d_un.d_val;
-    }
-    if (jmprel && pltrel != std::uint64_t{DT_RELA} && pltrel != std::uint64_t{DT_REL})
-      return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
+  if (!dynamic) return "";
+  std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
+  const std::size_t bytes = entries.size() * sizeof(Dyn);
+  if (::pread(fd, entries.data(), bytes, static_cast<off_t>(dynamic->p_offset)) != static_cast<ssize_t>(bytes))
+    return "its dynamic section cannot be read";
+  std::map<std::int64_t, std::uint64_t> tag;
+  for (const Dyn& d : entries) {
+    if (d.d_tag == DT_NULL) break;
+    tag.emplace(d.d_tag, d.d_un.d_val);
   }
+  const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
+  if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
+    return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
+  // Without section headers there is nothing to hold the tables against.
+  if (sh.empty()) return "";
+  struct Table {
+    std::int64_t address, size;
+    const char* name;
+  };
+  for (const Table& t : {Table{DT_JMPREL, DT_PLTRELSZ, "PLT relocations (DT_JMPREL, DT_PLTRELSZ)"},
+                         Table{DT_RELA, DT_RELASZ, "relocations (DT_RELA, DT_RELASZ)"},
+                         Table{DT_REL, DT_RELSZ, "relocations (DT_REL, DT_RELSZ)"}})
+    if ((has(t.address) || has(t.size)) && !IsRelocationSections(tag[t.address], tag[t.size], sh))
+      return "its dynamic section names " + std::string(t.name) + " at " + Hex(tag[t.address]) + ", " +
+             Bytes(tag[t.size]) + ", which are not its relocation sections";
+  // The loader applies the first RELACOUNT (RELCOUNT) relocations as
+  // relative ones without looking at their kind.
+  if (has(DT_RELACOUNT) && tag[DT_RELACOUNT] > tag[DT_RELASZ] / sizeof(ElfW(Rela)))
+    return "its dynamic section counts more relative relocations (DT_RELACOUNT) than it has";
+  if (has(DT_RELCOUNT) && tag[DT_RELCOUNT] > tag[DT_RELSZ] / sizeof(ElfW(Rel)))
+    return "its dynamic section counts more relative relocations (DT_RELCOUNT) than it has";
   return "";
 }
 

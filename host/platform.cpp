@@ -178,6 +178,18 @@ class ChildrenKept {
       Dl_info info{};
       dladdr(symbol, &info);
     }
+  // The resources are read by the caller straight from the mapped file, the
+  // type library before any code of the module's runs: every byte is read
+  // here once first.
+  if (auto resources = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol))) {
+    const ResourceTable* table = resources();
+    volatile unsigned char seen = 0;
+    for (std::size_t i = 0; table && i < table->count; ++i) {
+      const ResourceEntry& e = table->entries[i];
+      seen = seen ^ static_cast<unsigned char>(std::strlen(e.type));
+      for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
+    }
+  }
   if (dlclose(handle) != 0) {
     const char* why = dlerror();
     const std::string text = std::string(why ? why : "dlclose failed") + "\n";

@@ -128,11 +128,18 @@ std::string ControlsBack(std::string_view what) {
 
 std::string Reason(std::string_view what) {
   if (const auto end = what.find("] "); what.starts_with('[') && end != std::string_view::npos) what.remove_prefix(end + 2);
+  // "...; last read: 'TOKEN'" or "...; last read: 'TOKEN'; expected 'WHAT'":
+  // the token is the file's own text and may hold quotes itself, what
+  // follows it is the library's.
   static constexpr std::string_view kLastRead = "; last read: '";
+  static constexpr std::string_view kExpected = "'; expected '";
   const auto last = what.find(kLastRead);
   if (last == std::string_view::npos || !what.ends_with('\'')) return Printable(ControlsBack(what));
-  const auto excerpt = what.substr(last + kLastRead.size(), what.size() - last - kLastRead.size() - 1);
-  return Printable(ControlsBack(what.substr(0, last + kLastRead.size()))) + ExcerptOfEnd(ControlsBack(excerpt)) + "'";
+  const auto from = last + kLastRead.size();
+  const auto expected = what.rfind(kExpected);
+  const auto end = expected != std::string_view::npos && expected >= from ? expected : what.size() - 1;
+  return Printable(ControlsBack(what.substr(0, from))) + ExcerptOfEnd(ControlsBack(what.substr(from, end - from))) +
+         Printable(ControlsBack(what.substr(end)));
 }
 
 }  // namespace host

@@ -19,8 +19,11 @@ using Json = nlohmann::json;
 // A message is whole UTF-8 with no control character but its line ends.
 void ExpectPrintable(const std::string& message) {
   EXPECT_TRUE(host::ValidUtf8(message)) << message;
-  for (char c : message)
-    if (c != '\n') EXPECT_GE(static_cast<unsigned char>(c), 0x20) << message;
+  for (char c : message) {
+    if (c != '\n') {
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << message;
+    }
+  }
 }
 
 class DdhostUsage : public ::testing::Test {
@@ -40,6 +43,9 @@ class DdhostUsage : public ::testing::Test {
     std::ofstream(folder_ + "/long-text.json") << "{\"tag\": \"" << std::string(15u << 20, 'a') << "\x01\"}";
     std::ofstream(folder_ + "/long-name.json") << "{\"" << std::string(4u << 20, 'k') << "\": 1}";
     std::ofstream(folder_ + "/long-number.json") << "{\"tag\": " << std::string(1u << 20, '9') << "}";
+    std::ofstream(folder_ + "/long-value.json") << "{\"transconf\": \"" << std::string(1000, 'y') << "\"}";
+    std::ofstream(folder_ + "/long-token.json") << "{\"tag\": \"" << std::string(30, 'a') << "\" x}";
+    std::ofstream(folder_ + "/status-false.json") << R"({"device_status": false})";
   }
   qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) { return Shell("ddhost " + args); }
   // A command line in the test's folder, where `ddhost` and `regsvr` name the built tools.
@@ -77,14 +83,16 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--module x.dll --progid QRVTMB_HC9B30201 info", "--progid"},
       {"--progid '' info", "--progid"},
       {"--module '' info", "--module"},
-      {"run test_assigncalc --language es", "--language: es not in {en,de,fr,kt,it}"},
-      {"items --kind widget", "--kind: widget"},
+      {"run test_assigncalc --language es", "--language: 'es' is not one of en, de, fr, kt, it"},
+      {"run test_assigncalc --language ''", "--language: '' is not one of en, de, fr, kt, it"},
+      {"items --kind widget", "--kind: 'widget' is not one of variable, command,"},
       {"run test_assigncalc --response 38", "--response"},
       {"run test_assigncalc --response 38=256", "--response"},
       {"run test_assigncalc --response 38=7@0", "--response"},
       {"run test_assigncalc --response ' 38=7'", "--response"},
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
+      {"--set info", "--set wants NAME=VALUE, not 'info'"},
       {"--set no_such_variable=1 show tag", "--set: no variable named 'no_such_variable'"},
       {"--set menu_Simulation=1 show tag", "--set: no variable named 'menu_Simulation'"},
       {"--set hartaccesscode=2147483648 show tag", "--set hartaccesscode: the integer '2147483648' is beyond"},
@@ -118,6 +126,8 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile long-text.json info", "last read: '…aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\u0001'"},
       {"--profile long-name.json info", "no variable named 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…' is"},
       {"--profile long-number.json info", "value of 'tag': the integer '9999999999999999999999999999999999999999…' is"},
+      // What the reader says after the token it last read is not cut into it.
+      {"--profile long-token.json info", "last read: '\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" x'; expected '}'"},
       // A short flag takes nothing joined to it.
       {"-hx info", "'-hx': the flag -h takes nothing joined to it"},
       {"info -hx", "'-hx': the flag -h takes nothing joined to it"},
@@ -138,6 +148,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --device-set device_status=256", "--device-set device_status: the device status is one byte"},
       {"run test_assigncalc --device-set device_status=1.0", "--device-set device_status: the device status is one byte"},
       {"--set device_status=256 run test_assigncalc", "--set device_status: the device status is one byte"},
+      {"--profile status-false.json info", "--profile status-false.json device_status: the device status is one byte"},
       {"edit tag --value \"$(printf '\\377')\"", "--value: the text"},
       {"edit sensdatach1_display --value 3", "--value: an edit display takes no value"},
       {"edit test_assigncalc", "no variable or edit display named 'test_assigncalc'"},
@@ -257,6 +268,16 @@ TEST_F(DdhostUsage, ProfilesFromPipesAreReadAsTheyArrive) {
   EXPECT_EQ(endless.exit_code, 2);
   EXPECT_NE(endless.err.find("--profile /dev/stdin: cannot be read: larger than 16 MiB"), std::string::npos)
       << endless.err;
+  // A named pipe is read once its writer opens it, and only waited on so long.
+  const auto late = Shell("mkfifo late && { (sleep 1; echo '{\"tag\": \"FT-9\"}' > late) & } && "
+                          "ddhost --profile late show tag");
+  ASSERT_EQ(late.exit_code, 0) << late.err;
+  EXPECT_EQ(Json::parse(late.out).at("name"), "tag");
+  const auto alone = Shell("mkfifo alone && ddhost --profile alone info");
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_NE(alone.err.find("--profile alone: cannot be read: no writer opened the named pipe within 10 seconds"),
+            std::string::npos)
+      << alone.err;
 }
 
 // `--NAME=` with nothing after the sign is the empty value, never the next argument.
@@ -324,8 +345,9 @@ TEST_F(DdhostUsage, OutputThatCannotBeWrittenIsAFailure) {
 // A host error names the item and the request whose computation raised it.
 TEST_F(DdhostUsage, HostErrorsNameTheItemAndTheRequest) {
   const std::string raised = "host error 0x80020005 from Variant: computing the attributes of variable ";
+  const std::string typed(100, 'x');
   const struct {
-    const char* args;
+    std::string args;
     std::string says;
   } cases[] = {
       {"--set write_protect=abc dump", raised + "'primary_variable_code': Type mismatch"},
@@ -338,6 +360,12 @@ TEST_F(DdhostUsage, HostErrorsNameTheItemAndTheRequest) {
        "computing the run of method 'test_assigncalc': Type mismatch: String is not a number, reading 'transconf' ('text')"},
       {"--set write_protect=abc show primary_variable_code", "reading 'write_protect' ('abc')"},
       {"--set write_protect=true show primary_variable_code", "reading 'write_protect' ('true')"},
+      // A value typed is shown whole, one from a file as an excerpt.
+      {"--set transconf=" + typed + " dump", "reading 'transconf' ('" + typed + "')"},
+      {"--profile long-value.json dump", "reading 'transconf' ('" + std::string(40, 'y') + "…')"},
+      // A value too large for a 16-bit integer is named with its variable.
+      {"edit iout1sim --value nan", "the value of 'iout1sim' (Double nan) does not fit a 16-bit integer"},
+      {"edit iout1sim --value 1e300", "the value of 'iout1sim' (Double 1.0000000000000001e+300) does not fit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -322,7 +322,11 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
 TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "module is required"},
-      {"--bogus x.dll", "--bogus"},
+      {"--bogus x.dll", "'--bogus' is no option"},
+      // A name starting with '-' before -- is an option regsvr does not have, even one the parser takes for a file.
+      {"-x", "'-x' is no option; a module file whose name starts with '-' goes after -- (regsvr -- -x)"},
+      {"-1", "'-1' is no option; a module file whose name starts with '-' goes after --"},
+      {"-u -1", "'-1' is no option"},
       {"a.dll b.dll", "b.dll"},
       {"--unregister=maybe a.dll", "--unregister"},
       {"''", "module: an empty name names no file"},

@@ -36,6 +36,10 @@ TEST(HostText, TheJsonReadersLastReadIsCutToItsEnd) {
                            std::string(1000, 'a') + "<U+0001>'";
   EXPECT_EQ(host::Reason(what), "parse error at line 1, column 9: invalid string; last read: '…" +
                                     std::string(39, 'a') + "\\u0001'");
+  // What the library says after the token is not part of it, and the token may hold a quote.
+  EXPECT_EQ(host::Reason("[json.exception.parse_error.101] bad; last read: '\"" + std::string(100, 'a') +
+                         "\" x'; expected '}'"),
+            "bad; last read: '…" + std::string(37, 'a') + "\" x'; expected '}'");
   EXPECT_EQ(host::Reason("[json.exception.parse_error.101] bad; last read: '\"x\"<U+001F>'"),
             "bad; last read: '\"x\"\\u001f'");
   EXPECT_EQ(host::Reason("no bracket <U+00> <U+0041>"), "no bracket <U+00> <U+0041>");

@@ -106,22 +106,35 @@ bool StringTableFarOutside(std::string& file) {
 // look up the entry points (and dladdr() to answer for an address in the module).
 bool SymbolTableTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_SYMTAB, TagByteChanged); }
 
-// The loader takes the next two without a word: the read-only data is mapped
-// where its code does not look for it, and the PLT relocations are skipped,
-// so the module would fault once its code runs.
-bool ReadOnlySegmentMoved(std::string& file) {
-  // The last read-only one: the first also holds the headers.
+// The loader takes the rest without a word: the read-only data is mapped
+// where its code does not look for it, or not readable, and the PLT
+// relocations are skipped, so the module would fault once its code runs (the
+// tools read the resources in its read-only data before any of its code).
+// The program header of the last read-only segment: the first also holds the headers.
+std::uint64_t ReadOnlyData(const std::string& file) {
   const auto eh = Get<Elf64_Ehdr>(file, 0);
   std::uint64_t last = 0;
   for (std::uint64_t i = 0, at = eh.e_phoff; i < eh.e_phnum; ++i, at += eh.e_phentsize)
     if (const auto p = Get<Elf64_Phdr>(file, at); p.p_type == PT_LOAD && p.p_flags == PF_R) last = at;
-  return Change<Elf64_Phdr>(file, last, [](Elf64_Phdr& p) {
+  return last;
+}
+
+bool ReadOnlySegmentMoved(std::string& file) {
+  return Change<Elf64_Phdr>(file, ReadOnlyData(file), [](Elf64_Phdr& p) {
     p.p_vaddr += 0x10;
     p.p_paddr += 0x10;
   });
 }
 
+bool ReadOnlySegmentUnreadable(std::string& file) {
+  return Change<Elf64_Phdr>(file, ReadOnlyData(file), [](Elf64_Phdr& p) { p.p_flags = 0; });
+}
+
 bool PltRelocationKindTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_PLTREL, TagByteChanged); }
+
+bool PltRelocationsSize0(std::string& file) {
+  return ChangeDynamicEntry(file, DT_PLTRELSZ, [](Elf64_Dyn& d) { d.d_un.d_val = 0; });
+}
 
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
@@ -133,8 +146,12 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   } cases[] = {
       {"the executable loadable segment's program header made PT_NULL", ExecutableSegmentMadeNull, unmapped},
       {"the read-only data segment's address moved", ReadOnlySegmentMoved, unmapped},
+      {"the read-only data segment made unreadable", ReadOnlySegmentUnreadable,
+       "lies in a loadable segment that is not readable: a program header is damaged"},
       {"one byte of DT_PLTREL's tag changed", PltRelocationKindTagByteChanged,
        "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)"},
+      {"DT_PLTRELSZ 0", PltRelocationsSize0,
+       "its dynamic section names PLT relocations (DT_JMPREL, DT_PLTRELSZ) at "},
       {"DT_RELAENT 25", RelocationEntrySize25, loader + "Inconsistency detected by ld.so"},
       {"DT_STRTAB far outside the file's segments", StringTableFarOutside, loader},
       {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged, loader},

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -110,6 +111,17 @@ int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseErr
     return ReportOutputError(tool, failed);
   }
   return 0;
+}
+
+CLI::Validator OneOf(std::vector<std::string> names) {
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  return CLI::Validator(
+      [names, list](std::string& value) -> std::string {
+        if (std::find(names.begin(), names.end(), value) != names.end()) return "";
+        return "'" + value + "' is not one of " + list;
+      },
+      "{" + list + "}");
 }
 
 }  // namespace tools

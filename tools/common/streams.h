@@ -60,4 +60,8 @@ void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::stri
 // CLI11's own code: those reach 100 and more, where a caller looks for a signal).
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e);
 
+// An option's value must be one of `names`; the message quotes the value
+// given, so an empty one shows as ''.
+CLI::Validator OneOf(std::vector<std::string> names);
+
 }  // namespace tools

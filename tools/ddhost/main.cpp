@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits.h>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "host/platform.h"
@@ -72,6 +73,19 @@ struct Options {
   std::optional<std::string> value;
 };
 
+// The texts typed on the command line as values (--set, --device-set,
+// --value): a message shows them whole, as it shows names typed there; a
+// text from a file may be megabytes and is shown as an excerpt.
+std::set<std::string>& TypedTexts() {
+  static std::set<std::string> typed;
+  return typed;
+}
+
+Variant Typed(const Variant& value) {
+  if (value.Type() == VarType::String) TypedTexts().insert(value.AsString());
+  return value;
+}
+
 // A current value the user gave, with where it came from for a message.
 struct GivenValue {
   std::string origin;  // "--set", "--device-set" or "--profile FILE"
@@ -109,7 +123,7 @@ GivenValue NameValue(const std::string& option, const std::string& text) {
   if (eq == std::string::npos || eq == 0) throw UsageError(option + " wants NAME=VALUE, not '" + text + "'");
   GivenValue given{option, text.substr(0, eq), {}};
   RequireUtf8(option, given.name);
-  given.value = Given(option + " " + given.name + ": ", [&] { return ddhost::ParseSetValue(text.substr(eq + 1)); });
+  given.value = Typed(Given(option + " " + given.name + ": ", [&] { return ddhost::ParseSetValue(text.substr(eq + 1)); }));
   return given;
 }
 
@@ -120,7 +134,7 @@ Inputs ReadInputs(const Options& o) {
       in.values.push_back({"--profile " + o.profile, name, std::move(value), true});
   for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
-  if (o.value) in.value = Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); });
+  if (o.value) in.value = Typed(Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); }));
   for (const auto& r : o.responses) in.responses.push_back(Given("", [&] { return ddhost::ParseResponse(r); }));
   in.abort_at = static_cast<std::int32_t>(
       Given("--abort-at: ", [&] { return ddhost::ParseWholeNumber(o.abort_at, 0, INT32_MAX); }));
@@ -206,7 +220,10 @@ std::string ValueReadNote(const AutomationError& e) {
   const auto read = LastValueRead();
   if (!read || read->variable.empty()) return "";
   const Variant& v = read->value;
-  const std::string shown = v.Type() == VarType::String ? "'" + host::Excerpt(v.AsString()) + "'"
+  const auto text = [&](const std::string& t) {
+    return TypedTexts().count(t) ? host::Printable(t) : host::Excerpt(t);
+  };
+  const std::string shown = v.Type() == VarType::String ? "'" + text(v.AsString()) + "'"
                                                         : ddhost::VariantJson(v).dump(-1, ' ', false, Json::error_handler_t::replace);
   return ", reading '" + read->variable + "' (" + shown + ")";
 }
@@ -394,8 +411,8 @@ int main(int argc, char** argv) {
   auto* info = app.add_subcommand("info", "the kernel information members as one JSON object");
   auto* items = app.add_subcommand("items", "every registered item as {name, kind}, in registration order");
   items->add_option("--kind", o.kind, "only items of this kind")
-      ->check(CLI::IsMember({"variable", "command", "menu", "edit_display", "method", "refresh_relation",
-                             "unit_relation", "array", "collection"}));
+      ->check(tools::OneOf({"variable", "command", "menu", "edit_display", "method", "refresh_relation",
+                            "unit_relation", "array", "collection"}));
   auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
   show->add_option("names", o.names, "item names")->required();
   auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
@@ -411,7 +428,7 @@ int main(int argc, char** argv) {
     sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)");
     sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
     sub->add_option("--language", o.language, "language of the prompts (default en)")
-        ->check(CLI::IsMember({"en", "de", "fr", "kt", "it"}));
+        ->check(tools::OneOf({"en", "de", "fr", "kt", "it"}));
     sub->add_option("--device-set", o.device_sets, "NAME=VALUE: a parameter the instrument keeps, in the instrument alone");
   }
 
@@ -430,6 +447,14 @@ int main(int argc, char** argv) {
                     tools::kHelpHint);
       return kExitUsage;
     }
+    // A command right after --set is taken as its value: the value is named,
+    // not only the command found missing.
+    if (app.get_subcommands().empty()) try {
+        for (const auto& s : o.sets) NameValue("--set", s);
+      } catch (const UsageError& u) {
+        tools::Report("ddhost", u.what(), tools::kHelpHint);
+        return kExitUsage;
+      }
     return tools::ParseFailure("ddhost", app, e);
   }
   std::string command = app.got_subcommand(info)    ? "info"

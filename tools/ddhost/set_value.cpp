@@ -1,6 +1,7 @@
 #include "tools/ddhost/set_value.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,12 +149,40 @@ class ProfileFile : public std::streambuf {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) Fail(std::strerror(errno));
     Check(st);
-    // Not blocking while it opens: a named pipe with no writer reads as empty, not forever.
+    // Not blocking while it opens, so that what is opened is judged before
+    // anything waits on it.
     host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd < 0) Fail(std::strerror(errno));
     if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
     Check(st);
+    if (S_ISFIFO(st.st_mode)) return OpenForWriter(path, st);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd.Release();
+  }
+  // A named pipe read before its writer opens it reads as empty: opened again,
+  // waiting as a reader of a pipe does until a writer opens it, but only for
+  // so long, so that a pipe no writer ever opens does not hold ddhost forever.
+  // A pipe with a writer already (`--profile <(...)`) opens at once.
+  static constexpr unsigned kWriterSeconds = 10;
+  int OpenForWriter(const std::string& path, const struct stat& opened) const {
+    struct sigaction wake{}, old{};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    wake.sa_flags = 0;  // no SA_RESTART: the alarm ends the waiting open()
+    if (::sigaction(SIGALRM, &wake, &old) != 0) Fail(std::strerror(errno));
+    const unsigned pending = ::alarm(kWriterSeconds);
+    host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const int error = errno;
+    ::alarm(0);
+    ::sigaction(SIGALRM, &old, nullptr);
+    if (pending) ::alarm(pending);
+    if (fd < 0 && error == EINTR)
+      Fail("no writer opened the named pipe within " + std::to_string(kWriterSeconds) + " seconds");
+    if (fd < 0) Fail(std::strerror(error));
+    // The name led to the pipe judged above, not to a file put there since.
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
+    if (st.st_dev != opened.st_dev || st.st_ino != opened.st_ino) Fail("it was replaced while it was opened");
     return fd.Release();
   }
   void Check(const struct stat& st) const {

@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/platform.h"
 #include "host/text.h"
@@ -19,6 +21,27 @@ std::string HexResult(host::HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   return buf;
+}
+
+// The first argument before a lone `--` that reads as an option regsvr does
+// not have: the parser takes `-1` for a module name, and `-x` for nothing.
+std::optional<std::string> UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (arg.size() > 1 && arg.front() == '-' && name != "-u" && name != "--unregister" && name != "-h" &&
+        name != "--help")
+      return std::string(arg);
+  }
+  return std::nullopt;
+}
+
+int RefuseUnknownOption(const std::string& arg) {
+  const std::string dashed =
+      arg.starts_with("--") ? "" : "; a module file whose name starts with '-' goes after -- (regsvr -- " + arg + ")";
+  tools::Report("regsvr", "'" + arg + "' is no option" + dashed, tools::kHelpHint);
+  return kExitUsage;
 }
 
 }  // namespace
@@ -36,8 +59,10 @@ int main(int argc, char** argv) {
     tools::Report("regsvr", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
+    if (auto unknown = UnknownOption(argc, argv)) return RefuseUnknownOption(*unknown);
     return tools::ParseFailure("regsvr", app, e);
   }
+  if (auto unknown = UnknownOption(argc, argv)) return RefuseUnknownOption(*unknown);
   // The name is written into the store as text: it must be one.
   if (path.empty()) {
     tools::Report("regsvr", "module: an empty name names no file", tools::kHelpHint);
