@@ -161,6 +161,27 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
     if ((has(t.address) || has(t.size)) && !IsRelocationSections(tag[t.address], tag[t.size], sh))
       return "its dynamic section names " + std::string(t.name) + " at " + Hex(tag[t.address]) + ", " +
              Bytes(tag[t.size]) + ", which are not its relocation sections";
+  // The module's constructors and destructors: a destructor list the loader
+  // does not find is never run when the module is unloaded, and what it
+  // would have removed (a destructor the module registered with the C
+  // library) is then run at exit, from code no longer mapped.
+  struct List {
+    std::uint32_t type;
+    std::int64_t address, size;
+    const char* name;
+  };
+  for (const List& l : {List{SHT_PREINIT_ARRAY, DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ"},
+                        List{SHT_INIT_ARRAY, DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "DT_INIT_ARRAY, DT_INIT_ARRAYSZ"},
+                        List{SHT_FINI_ARRAY, DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "DT_FINI_ARRAY, DT_FINI_ARRAYSZ"}}) {
+    const auto section = std::find_if(sh.begin(), sh.end(), [&](const Shdr& s) { return s.sh_type == l.type && s.sh_size > 0; });
+    const bool named = has(l.address) && tag[l.size] > 0;
+    const bool same = section == sh.end() ? !named
+                                          : named && tag[l.address] == section->sh_addr && tag[l.size] == section->sh_size;
+    if (!same)
+      return "its dynamic section names its " + std::string(l.type == SHT_FINI_ARRAY ? "destructors" : "constructors") +
+             " (" + l.name + ") other than its section " +
+             (section == sh.end() ? std::string("headers do") : std::to_string(section - sh.begin()) + " does");
+  }
   // The loader applies the first RELACOUNT (RELCOUNT) relocations as
   // relative ones without looking at their kind.
   if (has(DT_RELACOUNT) && tag[DT_RELACOUNT] > tag[DT_RELASZ] / sizeof(ElfW(Rela)))

@@ -363,7 +363,15 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
                           "class " + *clsidText + " names the in-process server '" + Printable(*path) +
                               "': a registered server must be an absolute file name without NUL bytes");
   ProgIdInstance result;
-  result.module = LoadedModule::Load(*path);
+  // The file name came from the store, not from the user: where from is said.
+  const std::string named = "the in-process server of class " + *clsidText + " (" + progId + ") in the registry store: ";
+  try {
+    result.module = LoadedModule::Load(*path);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(), named + e.Description());
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(named + e.what());
+  }
   result.object = result.module->CreateInstance(clsid);
   return result;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <streambuf>
+#include <thread>
 #include <vector>
 
 #include "host/platform.h"
@@ -37,6 +39,25 @@ namespace fs = std::filesystem;
 // memory first.
 constexpr std::uint64_t kMostBytes = 16u << 20;
 const std::string kMostText = "16 MiB (" + std::to_string(kMostBytes) + " bytes)";
+
+// Another tool's transaction holds the lock for a moment; one that holds it
+// longer (a process stopped while it held it) is not waited on forever.
+constexpr auto kLockWait = std::chrono::seconds(10);
+
+// A file system without locks leaves the store unguarded against another
+// writer, but still read and written.
+void Lock(int fd, const std::string& path) {
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;
+    if (std::chrono::steady_clock::now() >= until)
+      throw AutomationError(E_FAIL, "Registry",
+                            "the registry store " + Printable(path) + " is locked by another process, which held it for " +
+                                std::to_string(kLockWait.count()) + " seconds: try again once it is done");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 AutomationError Unreadable(const std::string& path, const std::string& why) {
   return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + " is unreadable: " + why);
@@ -241,10 +262,7 @@ Json Load(const std::string& path, int& lock) {
     }
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
     Judge(path, st);
-    // A file system without locks leaves the store unguarded against another
-    // writer, but still read and written.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    Lock(fd, path);
     struct stat now{};
     if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
     // Its size once locked, when no other writer changes it any more.

@@ -93,6 +93,13 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
       {"--set info", "--set wants NAME=VALUE, not 'info'"},
+      // An option takes one value: what follows is the command's again.
+      {"--set tag=x write_protect=1 show tag", "not expected: write_protect=1"},
+      {"run --abort-methods a b test_assigncalc", "not expected: test_assigncalc"},
+      // An argument that reads as an option is named, not only what is then missing.
+      {"show -x", "'-x' is no option"},
+      {"run -x", "'-x' is no option"},
+      {"--abort-at 1 run test_assigncalc", "'--abort-at' is an option of run and edit: give it after the command"},
       {"--set no_such_variable=1 show tag", "--set: no variable named 'no_such_variable'"},
       {"--set menu_Simulation=1 show tag", "--set: no variable named 'menu_Simulation'"},
       {"--set hartaccesscode=2147483648 show tag", "--set hartaccesscode: the integer '2147483648' is beyond"},
@@ -226,7 +233,9 @@ TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
   for (const char* args : {"--help", "run --help", "run test_assigncalc --abort-methods ,,",
                            "run test_assigncalc --abort-methods ''", "run test_assigncalc --response 38=7@2",
                            "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1",
-                           "run test_assigncalc --device-set device_status=0xFF", "edit tag --value=-hx"}) {
+                           "run test_assigncalc --device-set device_status=0xFF", "edit tag --value=-hx",
+                           "run --device-set device_status=1 test_assigncalc --abort-at 1",
+                           "run --response 38=7 __QRV__ResetCCFMethod --abort-at 1", "show --set tag=1 tag"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;
@@ -268,16 +277,17 @@ TEST_F(DdhostUsage, ProfilesFromPipesAreReadAsTheyArrive) {
   EXPECT_EQ(endless.exit_code, 2);
   EXPECT_NE(endless.err.find("--profile /dev/stdin: cannot be read: larger than 16 MiB"), std::string::npos)
       << endless.err;
-  // A named pipe is read once its writer opens it, and only waited on so long.
-  const auto late = Shell("mkfifo late && { (sleep 1; echo '{\"tag\": \"FT-9\"}' > late) & } && "
-                          "ddhost --profile late show tag");
-  ASSERT_EQ(late.exit_code, 0) << late.err;
-  EXPECT_EQ(Json::parse(late.out).at("name"), "tag");
-  const auto alone = Shell("mkfifo alone && ddhost --profile alone info");
-  EXPECT_EQ(alone.exit_code, 2);
-  EXPECT_NE(alone.err.find("--profile alone: cannot be read: no writer opened the named pipe within 10 seconds"),
-            std::string::npos)
-      << alone.err;
+  // A named pipe is read once its writer writes, and a pipe only waited on so long.
+  const auto late = Shell("mkfifo late && { (sleep 1; echo '{\"transconf\": \"late\"}' > late) & } && "
+                          "ddhost --profile late show primary_variable_code");
+  EXPECT_NE(late.err.find("reading 'transconf' ('late')"), std::string::npos) << late.err;
+  for (const char* line : {"mkfifo alone && ddhost --profile alone info",
+                           "mkfifo silent && { (exec 3> silent; sleep 12) > /dev/null 2>&1 & } && ddhost --profile silent info"}) {
+    SCOPED_TRACE(line);
+    const auto o = Shell(line);
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_NE(o.err.find(": cannot be read: nothing came through the pipe for 10 seconds"), std::string::npos) << o.err;
+  }
 }
 
 // `--NAME=` with nothing after the sign is the empty value, never the next argument.

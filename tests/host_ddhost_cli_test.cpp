@@ -695,14 +695,17 @@ TEST_F(HostCli, AFailedWriteLeavesTheStoreAsItWas) {
 }
 
 // The file a store names for a class is loaded only when it is a whole file
-// name from the root: an empty, relative or NUL-cut name is refused, named.
+// name from the root: an empty, relative or NUL-cut name is refused, named;
+// one that cannot be loaded is said to come from the store.
 TEST_F(HostCli, ARegisteredServerMustBeAnAbsoluteFileName) {
   ASSERT_EQ(Regsvr(Quote(qrvtest::ModuleFile())).exitCode, 0);
   const Json registered = Json::parse(std::ifstream(store_.Path()));
+  const std::string notAbsolute = ": a registered server must be an absolute file name without NUL bytes";
   const std::pair<std::string, std::string> cases[] = {
-      {qrvtest::ModuleFile() + std::string(1, '\0') + "junk", "\\u0000junk'"},
-      {"QRVTMB_HC9B30201.dll", "'QRVTMB_HC9B30201.dll'"},
-      {"", "''"},
+      {qrvtest::ModuleFile() + std::string(1, '\0') + "junk", "\\u0000junk'" + notAbsolute},
+      {"QRVTMB_HC9B30201.dll", "'QRVTMB_HC9B30201.dll'" + notAbsolute},
+      {"", "''" + notAbsolute},
+      {"/nonexistent.dll", "(QRVTMB_HC9B30201.KernelInformation) in the registry store: /nonexistent.dll: no such file"},
   };
   for (const auto& [server, shown] : cases) {
     SCOPED_TRACE(shown);
@@ -712,9 +715,7 @@ TEST_F(HostCli, ARegisteredServerMustBeAnAbsoluteFileName) {
     std::ofstream(store_.Path()) << store.dump();
     const auto o = Ddhost("--progid QRVTMB_HC9B30201 info", InFolder(fs::path(qrvtest::ModuleFile()).parent_path()));
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_NE(o.err.find(shown + ": a registered server must be an absolute file name without NUL bytes"),
-              std::string::npos)
-        << o.err;
+    EXPECT_NE(o.err.find(shown), std::string::npos) << o.err;
   }
 }
 

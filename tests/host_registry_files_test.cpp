@@ -3,6 +3,8 @@
 // mode, owner and group it had, and a lookup of several values sees one state
 // of a store that other processes change meanwhile.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <nlohmann/json.hpp>
@@ -266,6 +269,38 @@ TEST_F(HostRegistryFiles, AStoreOfTheMostBytesIsUsed) {
   const Json written = Json::parse(std::ifstream(store_.Path()));
   EXPECT_TRUE(written.contains(kClsidKey));
   EXPECT_EQ(written.value("Other\\Key", Json()), Json({{"", "kept"}}));
+}
+
+// A store another process holds locked is waited on while its transaction
+// lasts, and refused, unchanged, when it holds the lock longer.
+TEST_F(HostRegistryFiles, ALockedStoreIsWaitedOnForAWhileOnly) {
+  const std::string text = R"({"Other\\Key": {"": "kept"}})";
+  Write(store_.Path(), text);
+  const int held = ::open(store_.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto regsvr = std::async(std::launch::async, [&] { return Regsvr("", store_.Path(), "", "regsvr.txt"); });
+  auto ddhost = std::async(std::launch::async, [&] { return ByProgId(store_.Path(), "ddhost.txt"); });
+  for (auto* run : {&regsvr, &ddhost}) {
+    const auto o = run->get();
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("the registry store " + store_.Path() + " is locked by another process, which held it for 10 seconds"),
+              std::string::npos)
+        << o.err;
+  }
+  std::stringstream now;
+  now << std::ifstream(store_.Path(), std::ios::binary).rdbuf();
+  EXPECT_EQ(now.str(), text);
+  // Released after a moment: the run goes on.
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::flock(held, LOCK_UN);
+  });
+  const auto o = Regsvr("", store_.Path());
+  release.join();
+  ::close(held);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_TRUE(Json::parse(std::ifstream(store_.Path())).contains(kClsidKey));
 }
 
 // A change that would make the store larger than any run may read is refused

@@ -132,6 +132,10 @@ bool ReadOnlySegmentUnreadable(std::string& file) {
 
 bool PltRelocationKindTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_PLTREL, TagByteChanged); }
 
+// The destructors are then not run when the module is unloaded: what they
+// would have unregistered runs at exit, from code no longer mapped.
+bool DestructorListTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_FINI_ARRAY, TagByteChanged); }
+
 bool PltRelocationsSize0(std::string& file) {
   return ChangeDynamicEntry(file, DT_PLTRELSZ, [](Elf64_Dyn& d) { d.d_un.d_val = 0; });
 }
@@ -152,6 +156,8 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)"},
       {"DT_PLTRELSZ 0", PltRelocationsSize0,
        "its dynamic section names PLT relocations (DT_JMPREL, DT_PLTRELSZ) at "},
+      {"one byte of DT_FINI_ARRAY's tag changed", DestructorListTagByteChanged,
+       "its dynamic section names its destructors (DT_FINI_ARRAY, DT_FINI_ARRAYSZ) other than its section"},
       {"DT_RELAENT 25", RelocationEntrySize25, loader + "Inconsistency detected by ld.so"},
       {"DT_STRTAB far outside the file's segments", StringTableFarOutside, loader},
       {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged, loader},

@@ -404,7 +404,9 @@ int main(int argc, char** argv) {
   auto* module = app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
   auto* progid = app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
   module->excludes(progid);
-  app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)");
+  // One value an occurrence, as for every option: a vector option of the
+  // parser would take every argument up to the next option.
+  app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)")->allow_extra_args(false);
   auto* profile = app.add_option("--profile", o.profile, "JSON file with an object of current values");
   app.add_flag("--log", o.log, "add the message-log lines written during each computation");
 
@@ -425,11 +427,14 @@ int main(int argc, char** argv) {
     // Read by the value rule below, not by the parser's own conversion.
     sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)");
     // Split here, not by the parser, which takes an empty entry for a missing value.
-    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)");
-    sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)");
+    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)")
+        ->allow_extra_args(false);
+    sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)")
+        ->allow_extra_args(false);
     sub->add_option("--language", o.language, "language of the prompts (default en)")
         ->check(tools::OneOf({"en", "de", "fr", "kt", "it"}));
-    sub->add_option("--device-set", o.device_sets, "NAME=VALUE: a parameter the instrument keeps, in the instrument alone");
+    sub->add_option("--device-set", o.device_sets, "NAME=VALUE: a parameter the instrument keeps, in the instrument alone")
+        ->allow_extra_args(false);
   }
 
   try {
@@ -447,6 +452,19 @@ int main(int argc, char** argv) {
                     tools::kHelpHint);
       return kExitUsage;
     }
+    // An argument that reads as an option the command does not have is named,
+    // not only what is then missing; an option of run and edit given before
+    // the command is named as one.
+    for (const std::string& arg : app.remaining(true))
+      if (arg.size() > 1 && arg.front() == '-') {
+        const std::string name = arg.substr(0, arg.find('='));
+        const bool ofRunAndEdit = run->get_option_no_throw(name) != nullptr;
+        tools::Report("ddhost",
+                      "'" + arg + (ofRunAndEdit ? "' is an option of run and edit: give it after the command"
+                                                : "' is no option"),
+                      tools::kHelpHint);
+        return kExitUsage;
+      }
     // A command right after --set is taken as its value: the value is named,
     // not only the command found missing.
     if (app.get_subcommands().empty()) try {

@@ -1,7 +1,7 @@
 #include "tools/ddhost/set_value.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +127,7 @@ class ProfileFile : public std::streambuf {
 
  protected:
   int_type underflow() override {
+    if (pipe_) AwaitPipe();
     ssize_t n;
     do n = ::read(fd_, buffer_, sizeof buffer_);
     while (n < 0 && errno == EINTR);
@@ -145,7 +146,7 @@ class ProfileFile : public std::streambuf {
 
  private:
   [[noreturn]] void Fail(const std::string& why) const { throw InputError(path_ + ": cannot be read: " + why); }
-  int Open(const std::string& path) const {
+  int Open(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) Fail(std::strerror(errno));
     Check(st);
@@ -155,34 +156,8 @@ class ProfileFile : public std::streambuf {
     if (fd < 0) Fail(std::strerror(errno));
     if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
     Check(st);
-    if (S_ISFIFO(st.st_mode)) return OpenForWriter(path, st);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd.Release();
-  }
-  // A named pipe read before its writer opens it reads as empty: opened again,
-  // waiting as a reader of a pipe does until a writer opens it, but only for
-  // so long, so that a pipe no writer ever opens does not hold ddhost forever.
-  // A pipe with a writer already (`--profile <(...)`) opens at once.
-  static constexpr unsigned kWriterSeconds = 10;
-  int OpenForWriter(const std::string& path, const struct stat& opened) const {
-    struct sigaction wake{}, old{};
-    wake.sa_handler = [](int) {};
-    sigemptyset(&wake.sa_mask);
-    wake.sa_flags = 0;  // no SA_RESTART: the alarm ends the waiting open()
-    if (::sigaction(SIGALRM, &wake, &old) != 0) Fail(std::strerror(errno));
-    const unsigned pending = ::alarm(kWriterSeconds);
-    host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    const int error = errno;
-    ::alarm(0);
-    ::sigaction(SIGALRM, &old, nullptr);
-    if (pending) ::alarm(pending);
-    if (fd < 0 && error == EINTR)
-      Fail("no writer opened the named pipe within " + std::to_string(kWriterSeconds) + " seconds");
-    if (fd < 0) Fail(std::strerror(error));
-    // The name led to the pipe judged above, not to a file put there since.
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
-    if (st.st_dev != opened.st_dev || st.st_ino != opened.st_ino) Fail("it was replaced while it was opened");
+    pipe_ = S_ISFIFO(st.st_mode);
+    if (!pipe_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd.Release();
   }
   void Check(const struct stat& st) const {
@@ -190,7 +165,22 @@ class ProfileFile : public std::streambuf {
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is " + host::KindOf(st.st_mode) + ", not a file");
   }
 
+  // A pipe is read once something comes through it: a named pipe no writer
+  // has opened yet would read as empty at once. Waited on only so long, so
+  // that a pipe nothing ever comes through (no writer, or one that writes
+  // nothing) does not hold ddhost forever.
+  static constexpr int kPipeSeconds = 10;
+  void AwaitPipe() const {
+    pollfd p{fd_, POLLIN, 0};
+    int ready;
+    do ready = ::poll(&p, 1, kPipeSeconds * 1000);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) Fail(std::strerror(errno));
+    if (ready == 0) Fail("nothing came through the pipe for " + std::to_string(kPipeSeconds) + " seconds");
+  }
+
   std::string path_;
+  bool pipe_ = false;
   host::UniqueFd fd_;
   std::uint64_t read_ = 0;
   char buffer_[65536];
