@@ -390,7 +390,10 @@ bool TakeOver(int fd, const struct stat& old) {
 // replaced, and the answer is false.
 bool Save(const std::string& path, const Json& store, bool replace) {
   const std::string target = Target(path, Unwritable);
-  const std::string text = store.dump(2) + '\n';
+  // Indented for a reader; a store that indented would pass the bound (one
+  // another tool wrote without blanks) is written without them.
+  std::string text = store.dump(2) + '\n';
+  if (text.size() > kMostBytes) text = store.dump() + '\n';
   // What is written must be read again: a store this run could not read back
   // would lock every later run out.
   if (text.size() > kMostBytes)

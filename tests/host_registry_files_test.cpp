@@ -303,6 +303,22 @@ TEST_F(HostRegistryFiles, ALockedStoreIsWaitedOnForAWhileOnly) {
   EXPECT_TRUE(Json::parse(std::ifstream(store_.Path())).contains(kClsidKey));
 }
 
+// A store written without blanks (by another tool) that indented would pass
+// the bound is written without blanks again, not refused.
+TEST_F(HostRegistryFiles, AStoreTooLargeIndentedIsWrittenWithoutBlanks) {
+  Json big = Json::object();
+  for (int i = 0; i < 195000; ++i) big["n" + std::to_string(i)] = std::string(70, 'v');
+  const Json store = {{"Big", big}};
+  const std::string text = store.dump();
+  ASSERT_GT(store.dump(2).size(), std::size_t{16} << 20);
+  Write(store_.Path(), text);
+  registry::SetValue("New", "", "added");
+  ASSERT_LE(fs::file_size(store_.Path()), std::uintmax_t{16} << 20);
+  const Json written = Json::parse(std::ifstream(store_.Path()));
+  EXPECT_EQ(written.at("Big"), big);
+  EXPECT_EQ(written.at("New").at(""), "added");
+}
+
 // A change that would make the store larger than any run may read is refused
 // before it is written: written, it would lock every later run out.
 TEST_F(HostRegistryFiles, AStoreTooLargeToBeReadAgainIsNotWritten) {
