@@ -91,14 +91,41 @@ std::string SectionPlaced(std::size_t i, const Shdr& s, const std::vector<const 
   const std::string section =
       "its section " + std::to_string(i) + " (at address " + Hex(s.sh_addr) + ", " + Bytes(s.sh_size) + ")";
   const auto holder = std::find_if(loads.begin(), loads.end(), [&](const Phdr* p) {
-    if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, p->p_memsz)) return false;
-    // Bytes from the file come from where the segment maps them.
-    return s.sh_type == SHT_NOBITS || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
+    // A section with bytes in the file lies in the part the segment maps
+    // from the file (beyond it the segment is zero-filled), at the place it
+    // maps them from.
+    const bool nobits = s.sh_type == SHT_NOBITS;
+    if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, nobits ? p->p_memsz : p->p_filesz))
+      return false;
+    return nobits || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
   });
   if (holder == loads.end()) return section + " lies in no loadable segment: a program header is damaged";
   if (const std::string lacking = AccessLacking(**holder, s); !lacking.empty())
     return section + " lies in a loadable segment that is not " + lacking + ": a program header is damaged";
   return "";
+}
+
+// The range the loader makes read-only once it has relocated the module
+// (GNU_RELRO) lies in a writable loadable segment and begins and ends where
+// sections do: moved or resized, it would take away writing from data the
+// module writes, or execution from its code.
+std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads, const std::vector<Shdr>& sh) {
+  const std::uint64_t start = relro.p_vaddr, size = relro.p_memsz;
+  const bool inWritable = std::any_of(loads.begin(), loads.end(), [&](const Phdr* p) {
+    return (p->p_flags & PF_W) && start >= p->p_vaddr && Within(start - p->p_vaddr, size, p->p_memsz);
+  });
+  const auto bound = [&](std::uint64_t at) {
+    return std::any_of(sh.begin(), sh.end(), [&](const Shdr& s) {
+      return (s.sh_flags & SHF_ALLOC) && (s.sh_addr == at || s.sh_addr + s.sh_size == at);
+    });
+  };
+  // The linker may end it on a page boundary inside the section after it
+  // (the loader protects whole pages only).
+  constexpr std::uint64_t kPage = 4096;
+  if (inWritable && bound(start) && (bound(start + size) || (start + size) % kPage == 0)) return "";
+  return "its range made read-only after relocation (GNU_RELRO, at address " + Hex(start) + ", " + Bytes(size) + ") " +
+         (inWritable ? "does not begin and end where sections do" : "lies in no writable loadable segment") +
+         ": a program header is damaged";
 }
 
 // A relocation table the dynamic section names (address and size) is whole
@@ -120,12 +147,14 @@ bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::
 std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
+  const Phdr* relro = nullptr;
   for (const Phdr& p : ph) {
     if (p.p_type == PT_LOAD) {
       if (!loads.empty() && p.p_vaddr < loads.back()->p_vaddr) return "its loadable segments are not in address order";
       loads.push_back(&p);
     }
     if (p.p_type == PT_DYNAMIC) dynamic = &p;
+    if (p.p_type == PT_GNU_RELRO) relro = &p;
   }
   std::vector<Shdr> sh;
   if (eh.e_shnum != 0 && eh.e_shentsize == sizeof(Shdr)) {
@@ -135,6 +164,8 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
       return "its section headers cannot be read";
     for (std::size_t i = 0; i < sh.size(); ++i)
       if (std::string defect = SectionPlaced(i, sh[i], loads); !defect.empty()) return defect;
+    if (relro)
+      if (std::string defect = RelroDefect(*relro, loads, sh); !defect.empty()) return defect;
   }
   if (!dynamic) return "";
   std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));

@@ -360,17 +360,23 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   // NUL would cut the name the loader sees.
   if (!path->starts_with('/') || path->find('\0') != std::string::npos)
     throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
-                          "class " + *clsidText + " names the in-process server '" + Printable(*path) +
+                          "class " + *clsidText + " names the in-process server '" +
+                              Excerpt(*path, registry::kShownCharacters) +
                               "': a registered server must be an absolute file name without NUL bytes");
   ProgIdInstance result;
-  // The file name came from the store, not from the user: where from is said.
-  const std::string named = "the in-process server of class " + *clsidText + " (" + progId + ") in the registry store: ";
+  // The file name came from the store, not from the user: where from is
+  // said, and the name, which may be long, cut as all text from the store.
+  const auto named = [&](const std::string& what) {
+    const std::string rest = what.starts_with(*path) ? what.substr(path->size()) : ": " + what;
+    return "the in-process server of class " + *clsidText + " (" + progId + ") in the registry store: " +
+           Excerpt(*path, registry::kShownCharacters) + rest;
+  };
   try {
     result.module = LoadedModule::Load(*path);
   } catch (const AutomationError& e) {
-    throw AutomationError(e.Number(), e.Source(), named + e.Description());
+    throw AutomationError(e.Number(), e.Source(), named(e.Description()));
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(named + e.what());
+    throw std::runtime_error(named(e.what()));
   }
   result.object = result.module->CreateInstance(clsid);
   return result;

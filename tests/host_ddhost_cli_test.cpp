@@ -706,6 +706,9 @@ TEST_F(HostCli, ARegisteredServerMustBeAnAbsoluteFileName) {
       {"QRVTMB_HC9B30201.dll", "'QRVTMB_HC9B30201.dll'" + notAbsolute},
       {"", "''" + notAbsolute},
       {"/nonexistent.dll", "(QRVTMB_HC9B30201.KernelInformation) in the registry store: /nonexistent.dll: no such file"},
+      // A long name from the store is cut, as all its text in a message.
+      {"rel" + std::string(200, 'r'), "'rel" + std::string(61, 'r') + "…'" + notAbsolute},
+      {"/" + std::string(200, 'z'), "in the registry store: /" + std::string(63, 'z') + "…: no such file"},
   };
   for (const auto& [server, shown] : cases) {
     SCOPED_TRACE(shown);

@@ -130,6 +130,18 @@ bool ReadOnlySegmentUnreadable(std::string& file) {
   return Change<Elf64_Phdr>(file, ReadOnlyData(file), [](Elf64_Phdr& p) { p.p_flags = 0; });
 }
 
+// The loader then zero-fills the tail of the segment, where the PLT relocations stand.
+bool FirstSegmentCutInTheFile(std::string& file) {
+  return Change<Elf64_Phdr>(file, ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_LOAD; }),
+                            [](Elf64_Phdr& p) { p.p_filesz -= 0x40; });
+}
+
+// The loader then makes read-only what the module writes.
+bool RelroRangeMoved(std::string& file) {
+  return Change<Elf64_Phdr>(file, ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_GNU_RELRO; }),
+                            [](Elf64_Phdr& p) { p.p_vaddr += 0x400000; });
+}
+
 bool PltRelocationKindTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_PLTREL, TagByteChanged); }
 
 // The destructors are then not run when the module is unloaded: what they
@@ -152,6 +164,8 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"the read-only data segment's address moved", ReadOnlySegmentMoved, unmapped},
       {"the read-only data segment made unreadable", ReadOnlySegmentUnreadable,
        "lies in a loadable segment that is not readable: a program header is damaged"},
+      {"the first loadable segment cut short in the file", FirstSegmentCutInTheFile, unmapped},
+      {"the GNU_RELRO range moved", RelroRangeMoved, "its range made read-only after relocation (GNU_RELRO, at address "},
       {"one byte of DT_PLTREL's tag changed", PltRelocationKindTagByteChanged,
        "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)"},
       {"DT_PLTRELSZ 0", PltRelocationsSize0,

@@ -152,7 +152,10 @@ void CheckNames(const std::string& command, const Options& o, const Inputs& in, 
   for (const auto& v : in.values) {
     if (!host.Find(v.name, kVariable))
       throw UsageError(v.origin + ": no variable named '" + v.Shown() + "' is registered");
-    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError(v.origin + " " + v.Shown() + ": " + *why);
+    // Said as every other refused value of its origin says it.
+    if (auto why = SimulatedInstrument::Refuses(v.name, v.value))
+      throw UsageError(v.from_file ? v.origin + ": value of '" + v.Shown() + "': " + *why
+                                   : v.origin + " " + v.Shown() + ": " + *why);
   }
   if (command == "show")
     for (const auto& name : o.names)
@@ -453,15 +456,17 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     // An argument that reads as an option the command does not have is named,
-    // not only what is then missing; an option of run and edit given before
-    // the command is named as one.
+    // not only what is then missing; an option of a command given before the
+    // command is named as one.
     for (const std::string& arg : app.remaining(true))
       if (arg.size() > 1 && arg.front() == '-') {
         const std::string name = arg.substr(0, arg.find('='));
-        const bool ofRunAndEdit = run->get_option_no_throw(name) != nullptr;
+        std::string commands;
+        for (auto* sub : {run, edit})
+          if (sub->get_option_no_throw(name)) commands += (commands.empty() ? "" : " and ") + sub->get_name();
         tools::Report("ddhost",
-                      "'" + arg + (ofRunAndEdit ? "' is an option of run and edit: give it after the command"
-                                                : "' is no option"),
+                      "'" + arg + (commands.empty() ? "' is no option"
+                                                    : "' is an option of " + commands + ": give it after the command"),
                       tools::kHelpHint);
         return kExitUsage;
       }
