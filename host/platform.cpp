@@ -163,13 +163,14 @@ class ChildrenKept {
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
   }
-  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
+  const auto fail = [](const char* call) {
     const char* why = dlerror();
-    const std::string text = std::string(why ? why : "dlopen failed") + "\n";
+    const std::string text = std::string(why ? why : std::string(call) + " failed") + "\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
     ::_exit(1);
-  }
+  };
+  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) fail("dlopen");
   // The loader's look-ups in the file's symbol tables that come next in the
   // caller (the entry points, and dladdr() when the module asks for its own
   // file) walk tables the loader took on trust as well.
@@ -190,12 +191,7 @@ class ChildrenKept {
       for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
     }
   }
-  if (dlclose(handle) != 0) {
-    const char* why = dlerror();
-    const std::string text = std::string(why ? why : "dlclose failed") + "\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    ::_exit(1);
-  }
+  if (dlclose(handle) != 0) fail("dlclose");
   // _exit, not exit: no handler of the caller's (atexit, the leak check of a
   // sanitizer, stdio's buffers of the caller's output) runs in the copy.
   ::_exit(0);

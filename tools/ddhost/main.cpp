@@ -356,7 +356,8 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
 
 void Run(const std::string& command, const Options& o, const Inputs& in, Session& s) {
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
-  std::optional<registry::Snapshot> store; if (!o.prog_id.empty()) store.emplace();
+  std::optional<registry::Snapshot> store;
+  if (!o.prog_id.empty()) store.emplace();
   s = Open(o);
   {
     ReferenceHost host;

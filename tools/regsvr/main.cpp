@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "host/platform.h"
 #include "host/text.h"
@@ -25,14 +24,11 @@ std::string HexResult(host::HRESULT hr) {
 
 // The first argument before a lone `--` that reads as an option regsvr does
 // not have: the parser takes `-1` for a module name, and `-x` for nothing.
-std::optional<std::string> UnknownOption(int argc, char** argv) {
+std::optional<std::string> UnknownOption(const CLI::App& app, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    const std::string arg = argv[i];
     if (arg == "--") break;
-    const std::string_view name = arg.substr(0, arg.find('='));
-    if (arg.size() > 1 && arg.front() == '-' && name != "-u" && name != "--unregister" && name != "-h" &&
-        name != "--help")
-      return std::string(arg);
+    if (arg.size() > 1 && arg.front() == '-' && !app.get_option_no_throw(arg.substr(0, arg.find('=')))) return arg;
   }
   return std::nullopt;
 }
@@ -59,10 +55,10 @@ int main(int argc, char** argv) {
     tools::Report("regsvr", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
-    if (auto unknown = UnknownOption(argc, argv)) return RefuseUnknownOption(*unknown);
+    if (auto unknown = UnknownOption(app, argc, argv)) return RefuseUnknownOption(*unknown);
     return tools::ParseFailure("regsvr", app, e);
   }
-  if (auto unknown = UnknownOption(argc, argv)) return RefuseUnknownOption(*unknown);
+  if (auto unknown = UnknownOption(app, argc, argv)) return RefuseUnknownOption(*unknown);
   // The name is written into the store as text: it must be one.
   if (path.empty()) {
     tools::Report("regsvr", "module: an empty name names no file", tools::kHelpHint);
