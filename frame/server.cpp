@@ -10,6 +10,7 @@
 #include "frame/dispatch.h"
 #include "frame/identity.h"
 #include "frame/registration.h"
+#include "host/memory.h"
 #include "host/platform.h"
 
 #define QRV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -258,6 +259,11 @@ HRESULT FailedWith(HRESULT code) noexcept {
   try {
     try {
       throw;
+    } catch (const std::bad_alloc& e) {
+      // Memory that ran out is said as such, with what was being done where that is known.
+      code = E_OUTOFMEMORY;
+      SetErrorInfo({std::string(identity::kProjectName),
+                    dynamic_cast<const OutOfMemory*>(&e) ? e.what() : "memory ran out"});
     } catch (const std::exception& e) {
       SetErrorInfo({std::string(identity::kProjectName), e.what()});
     }

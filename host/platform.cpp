@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -152,9 +154,24 @@ class ChildrenKept {
   bool changed_ = false;
 };
 
+// How a trial child says that memory ran out, which is no fault of the file.
+constexpr int kTrialOutOfMemory = 99;
+
+// Whether the address space this process may still take lacks room for
+// another copy of the file: the loader says only that it could not map it.
+bool NoRoomFor(const std::string& full) {
+  struct stat st{};
+  if (::stat(full.c_str(), &st) != 0 || st.st_size <= 0) return false;
+  void* probe = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return errno == ENOMEM;
+  ::munmap(probe, static_cast<std::size_t>(st.st_size));
+  return false;
+}
+
 // The child of the trial: loads the file, unloads it and ends, reporting on
 // `report` (its standard error too, where the loader writes) why it could not.
-[[noreturn]] void TrialChild(const std::string& full, int report) {
+[[noreturn]] void TrialChild(const std::string& full, int report) noexcept try {
   if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) ::_exit(2);
   // A module's constructors run here as well: they must not take the
   // caller's input or print its output twice.
@@ -170,6 +187,7 @@ class ChildrenKept {
     ::_exit(1);
   };
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle && NoRoomFor(full)) ::_exit(kTrialOutOfMemory);
   if (!handle) fail("dlopen");
   // The loader's look-ups in the file's symbol tables that come next in the
   // caller (the entry points, and dladdr() when the module asks for its own
@@ -195,6 +213,10 @@ class ChildrenKept {
   // _exit, not exit: no handler of the caller's (atexit, the leak check of a
   // sanitizer, stdio's buffers of the caller's output) runs in the copy.
   ::_exit(0);
+} catch (const std::bad_alloc&) {
+  ::_exit(kTrialOutOfMemory);
+} catch (...) {
+  ::_exit(2);
 }
 
 // Loads the file once in a child process, which bears the damage when the
@@ -214,6 +236,7 @@ void TrialLoad(const std::string& path, const std::string& full) {
   // inherits no lock that another thread held at the fork (of the allocator,
   // the loader, stdio) and may call dlopen() as this process would.
   const pid_t child = ::fork();
+  if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
   if (child == 0) TrialChild(full, writeEnd);
@@ -236,6 +259,7 @@ void TrialLoad(const std::string& path, const std::string& full) {
   }
   if (ended < 0) throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kTrialOutOfMemory) throw std::bad_alloc();
 
   const std::string said = TellingLine(text);
   if (WIFSIGNALED(status))

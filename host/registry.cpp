@@ -4,10 +4,13 @@
 // a store is refused and left as it is, never taken for an empty one.
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/memory.h"
 #include "host/platform.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
@@ -227,11 +232,7 @@ Json Read(int fd, const std::string& path) {
   if (file.sgetc() == std::char_traits<char>::eof()) return Json::object();
   std::istream in(&file);
   StoreReader reader(path);
-  try {
-    Json::sax_parse(in, &reader);
-  } catch (const std::bad_alloc&) {
-    throw Unreadable(path, "it is too large to be read into memory");
-  }
+  Json::sax_parse(in, &reader);
   return reader.Take();
 }
 
@@ -366,28 +367,116 @@ class NewFolders {
   bool keep_ = false;
 };
 
+// Every extended attribute of a file (an ACL is one), by name, as `list` and
+// `get` (listxattr/getxattr of a path or of a descriptor) read them; none on
+// a file system without them. Nothing when they cannot be read.
+using Attributes = std::map<std::string, std::string>;
+template <class List, class Get>
+std::optional<Attributes> ReadAttributes(List list, Get get) {
+  for (int attempt = 0; attempt < 8; ++attempt) {  // they may grow between the calls
+    ssize_t size = list(nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return Attributes();
+      return std::nullopt;
+    }
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = list(names.data(), names.size());
+    if (size < 0) {
+      if (errno == ERANGE) continue;
+      return std::nullopt;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    Attributes all;
+    for (std::size_t at = 0; at < names.size();) {
+      const std::string name = names.c_str() + at;
+      at += name.size() + 1;
+      if (name.empty()) continue;
+      ssize_t length = get(name.c_str(), nullptr, 0);
+      std::string value(length < 0 ? 0 : static_cast<std::size_t>(length), '\0');
+      if (length >= 0) length = get(name.c_str(), value.data(), value.size());
+      if (length < 0) {
+        if (errno == ENODATA) continue;  // removed meanwhile
+        if (errno == ERANGE) break;
+        return std::nullopt;
+      }
+      value.resize(static_cast<std::size_t>(length));
+      all.emplace(name, std::move(value));
+    }
+    if (all.size() == static_cast<std::size_t>(std::count(names.begin(), names.end(), '\0'))) return all;
+  }
+  return std::nullopt;
+}
+
+std::optional<Attributes> AttributesOf(const std::string& file) {
+  return ReadAttributes([&](char* list, std::size_t size) { return ::listxattr(file.c_str(), list, size); },
+                        [&](const char* name, void* value, std::size_t size) {
+                          return ::getxattr(file.c_str(), name, value, size);
+                        });
+}
+
+std::optional<Attributes> AttributesOf(int fd) {
+  return ReadAttributes([&](char* list, std::size_t size) { return ::flistxattr(fd, list, size); },
+                        [&](const char* name, void* value, std::size_t size) {
+                          return ::fgetxattr(fd, name, value, size);
+                        });
+}
+
 // Makes the new file stand in for the store `old` in all but its text: its
-// owner, group and mode. Judged by what the new file actually got, not by who
-// runs: a folder with the set-group-ID bit gives a new file the folder's
-// group, whoever makes it. False when the file system or this user's rights
-// keep the new file from taking them.
-bool TakeOver(int fd, const struct stat& old) {
+// owner, group, mode and extended attributes (its ACL among them). Judged by
+// what the new file actually got, not by who runs: a folder with the
+// set-group-ID bit gives a new file the folder's group, whoever makes it, and
+// a folder's default ACL gives it an ACL of its own. False when the file
+// system or this user's rights keep the new file from taking them all.
+bool TakeOver(int fd, const struct stat& old, const Attributes& oldAttributes) {
   struct stat got{};
   if (::fstat(fd, &got) != 0) return false;
   if ((got.st_uid != old.st_uid || got.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
     return false;
   // After the owner: a change of owner clears the set-ID bits.
-  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &got) != 0) return false;
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+  const auto given = AttributesOf(fd);
+  if (!given) return false;
+  for (const auto& [name, value] : *given)
+    if (!oldAttributes.count(name) && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  for (const auto& [name, value] : oldAttributes) {
+    const auto there = given->find(name);
+    if ((there == given->end() || there->second != value) &&
+        ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+      return false;
+  }
+  if (::fstat(fd, &got) != 0 || AttributesOf(fd) != oldAttributes) return false;
   return got.st_uid == old.st_uid && got.st_gid == old.st_gid && (got.st_mode & 07777) == (old.st_mode & 07777);
 }
 
+// The signals that ask a tool to end (Ctrl-C, kill's default, a closed
+// terminal) wait while the store is written, and end the tool as they ask once
+// the store is whole again, the old one or the new, with nothing of the write
+// left beside it. SIGKILL cannot wait.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // A new file beside the store, renamed over it once it is complete, so that a
 // crash leaves either store whole. The new file must be the store in all but
-// its text (its folder writable, its mode, owner and group taken over, no
-// other name for the old file to keep); where it cannot be, the store is
-// rewritten in place. `replace` is false when the store was found missing,
-// and so not locked: a store another writer has created since is not
-// replaced, and the answer is false.
+// its text (its folder writable, its mode, owner, group and extended
+// attributes taken over, no other name for the old file to keep); where it
+// cannot be, the store is rewritten in place. The new file is named relative
+// to the store's folder, so any store name the system accepts can be
+// written. `replace` is false when the store was found missing, and so not
+// locked: a store another writer has created since is not replaced, and the
+// answer is false.
 bool Save(const std::string& path, const Json& store, bool replace) {
   const std::string target = Target(path, Unwritable);
   // Indented for a reader; a store that indented would pass the bound (one
@@ -404,12 +493,19 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   if (exists && !replace) return false;
   // A store its owner made read-only stays as it is: a rename would replace it all the same.
   CheckWritable(path, target, exists);
-  if (exists && st.st_nlink > 1) {
+  std::optional<Attributes> attributes;
+  if (exists) attributes = AttributesOf(target);
+  const SignalsHeld held;
+  if (exists && (st.st_nlink > 1 || !attributes)) {
     RewriteInPlace(path, target, text);
     return true;
   }
   const fs::path folder = fs::path(target).parent_path();
+  const std::string name = fs::path(target).filename().string();
   NewFolders folders(path, exists ? fs::path() : folder);
+  // Searched, not read: a folder the user may enter and write but not list still takes the new file.
+  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir < 0) throw Unwritable(path, std::strerror(errno));
   // A name of this process's own, so two writers never share one. A new
   // store gets the mode the user's umask gives; a replacement is made private
   // until it has the store's own.
@@ -417,11 +513,8 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   std::string tmp;
   int created = -1;
   for (int attempt = 0; created < 0 && attempt < 100; ++attempt) {
-    // Short, whatever the store's own name: a name near the system's limit
-    // with a suffix would be too long.
-    tmp = (folder.empty() ? std::string() : folder.string() + "/") + ".qrv-registry." + std::to_string(::getpid()) +
-          "." + std::to_string(serial++) + ".tmp";
-    created = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    tmp = ".qrv-registry." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    created = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (created < 0 && errno != EEXIST) break;
   }
   if (created < 0) {
@@ -432,10 +525,10 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   UniqueFd fd(created);
   auto discard = [&] {
     const int why = errno;
-    ::unlink(tmp.c_str());
+    ::unlinkat(dir, tmp.c_str(), 0);
     errno = why;
   };
-  if (exists && !TakeOver(fd, st)) {
+  if (exists && !TakeOver(fd, st, *attributes)) {
     discard();
     RewriteInPlace(path, target, text);
     return true;
@@ -448,8 +541,8 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   // fails where a rename would replace); a file system without links gets the rename.
   bool placed = false;
   if (!exists) {
-    if (::link(tmp.c_str(), target.c_str()) == 0) {
-      ::unlink(tmp.c_str());
+    if (::linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0) {
+      ::unlinkat(dir, tmp.c_str(), 0);
       placed = true;
     } else if (errno == EEXIST) {
       discard();
@@ -462,14 +555,14 @@ bool Save(const std::string& path, const Json& store, bool replace) {
       return false;
     }
   }
-  if (!placed && ::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (!placed && ::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
     discard();
     throw Unwritable(path, std::strerror(errno));
   }
   folders.Keep();
   // The rename itself made durable; a folder that cannot be synced loses nothing.
-  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir >= 0) (void)::fsync(dir);
+  UniqueFd sync(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (sync >= 0) (void)::fsync(sync);
   return true;
 }
 
@@ -497,7 +590,7 @@ Json& Current() {
   Pending& p = t_pending;
   if (!p.read) {
     p.path = StorePath();
-    p.read = Load(p.path, p.lock);
+    p.read = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
     p.current = *p.read;
   }
   return p.current;
@@ -543,10 +636,10 @@ bool Transaction::Commit() {
   const bool changed = p.current != (begun ? *begun : *p.read);
   if (p.savepoints.size() == 1 && changed) {
     committed_ = false;  // a failed write changes nothing
-    while (!Save(p.path, p.current, p.lock >= 0)) {
+    while (!Doing("writing the registry store " + p.path, [&] { return Save(p.path, p.current, p.lock >= 0); })) {
       // Another writer created the store since this one found none: its
       // values, with this transaction's on top (found none, it removed none).
-      Json created = Load(p.path, p.lock);
+      Json created = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
       for (const auto& [key, values] : p.current.items())
         for (const auto& [name, value] : values.items()) created[key][name] = value;
       p.current = std::move(created);

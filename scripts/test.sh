@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON -DQRV_BENCHMARKS=OFF
 cmake --build build/test -j"$(nproc)"
+# The tools as users run them, without sanitizers, for the tests that limit
+# their memory (a sanitizer's allocator reserves address space of its own).
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON
+cmake --build build/release -j"$(nproc)" --target ddhost regsvr
+export QRV_PLAIN_TOOLS="$PWD/build/release/bin"
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
 # The fuzzer at the module boundary, briefly: every seed (one input per request
 # of every registered item) replayed, then 5,000 mutated inputs.

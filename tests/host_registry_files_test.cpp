@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <poll.h>
+#include <signal.h>
+#include <limits.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -337,12 +343,31 @@ TEST_F(HostRegistryFiles, AStoreTooLargeToBeReadAgainIsNotWritten) {
   EXPECT_TRUE(now.str() == text) << "the store changed";
 }
 
-// Whoever writes the store, in whatever folder, it keeps the mode, owner and
-// group it had: a new file that cannot take them over (this user may not give
-// it the store's owner or group) gives way to a rewrite of the store in place.
-// A folder with the set-group-ID bit gives a new file its own group, not the
-// writer's, so the owner and group the new file got are what counts.
-TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
+// Every extended attribute of a file (an ACL is one), by name.
+std::map<std::string, std::string> Attributes(const fs::path& file) {
+  std::map<std::string, std::string> all;
+  std::string names(65536, '\0');
+  const ssize_t size = ::listxattr(file.c_str(), names.data(), names.size());
+  EXPECT_GE(size, 0) << file;
+  for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value(65536, '\0');
+    const ssize_t length = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(length, 0) << name;
+    all[name] = value.substr(0, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+  }
+  return all;
+}
+
+// Whoever writes the store, in whatever folder, it keeps the mode, owner,
+// group and extended attributes (its ACL among them) it had: a new file that
+// cannot take them over (this user may not give it the store's owner or
+// group, or a folder it cannot write) gives way to a rewrite of the store in
+// place. A folder with the set-group-ID bit gives a new file its own group,
+// not the writer's, and a folder's default ACL gives it an ACL: what the new
+// file got is what counts.
+TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
   fs::permissions(store_.Folder(), fs::perms(0755));
   if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
@@ -351,12 +376,13 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
     uid_t uid;
     gid_t gid;
     mode_t mode;
+    std::string acl = "";  // setfacl's entries, if any
   };
   const struct {
     std::string name;
     Owned folder, store;
     bool as_nobody;
-    bool in_place;  // the new file cannot take the store's owner or group
+    bool in_place;  // the new file cannot take the store's owner, group or attributes
   } cases[] = {
       {"set-group-ID folder of group root, nobody's store",  //
        {kNobody, 0, 02775}, {kNobody, kNogroup, 0640}, true, false},
@@ -365,17 +391,35 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
       {"the superuser's store, writable for nobody", {kNobody, kNogroup, 0755}, {0, 0, 0666}, true, true},
       {"nobody's store written by the superuser, set-group-ID bit",  //
        {0, 0, 0755}, {kNobody, kNogroup, 02660}, false, false},
+      {"the superuser's store with an ACL for nobody, written by the superuser",  //
+       {0, 0, 0755}, {0, 0, 0640, "u:nobody:rw"}, false, false},
+      {"nobody's store with an ACL, written by nobody",  //
+       {kNobody, kNogroup, 0755}, {kNobody, kNogroup, 0600, "u:root:r,g:root:r"}, true, false},
+      {"a folder whose default ACL the store has not",  //
+       {kNobody, kNogroup, 0755, "d:u:root:rwx"}, {kNobody, kNogroup, 0644}, true, false},
+      {"a store an ACL lets nobody write, in a folder nobody cannot write",  //
+       {0, 0, 0755}, {0, 0, 0644, "u:nobody:rw"}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = fs::path(store_.Folder()) / "case";
     const fs::path store = folder / "s.json";
+    const auto acl = [](const fs::path& file, const std::string& entries) {
+      if (entries.empty()) return;
+      ASSERT_EQ(qrvtest::RunCommand("setfacl -m " + entries + " " + Quote(file)).exit_code, 0);
+    };
     fs::create_directory(folder);
     ASSERT_EQ(::chown(folder.c_str(), c.folder.uid, c.folder.gid), 0);
     ASSERT_EQ(::chmod(folder.c_str(), c.folder.mode), 0);
     Write(store, R"({"Other\\Key": {"": "kept"}})");
     ASSERT_EQ(::chown(store.c_str(), c.store.uid, c.store.gid), 0);
     ASSERT_EQ(::chmod(store.c_str(), c.store.mode), 0);
+    acl(store, c.store.acl);
+    acl(folder, c.folder.acl);  // a default ACL, given to new files only
+    const std::string note = "a note of the store's own";
+    ASSERT_EQ(::setxattr(store.c_str(), "user.note", note.data(), note.size(), 0), 0);
+    const auto attributes = Attributes(store);
+    ASSERT_EQ(attributes.count("system.posix_acl_access"), c.store.acl.empty() ? 0u : 1u);
     for (const std::string flag : {"", "-u "}) {
       struct stat was{};
       ASSERT_EQ(::stat(store.c_str(), &was), 0);
@@ -385,7 +429,8 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
       ASSERT_EQ(::stat(store.c_str(), &now), 0);
       EXPECT_EQ(now.st_uid, c.store.uid) << flag;
       EXPECT_EQ(now.st_gid, c.store.gid) << flag;
-      EXPECT_EQ(now.st_mode & 07777, c.store.mode) << flag;
+      EXPECT_EQ(now.st_mode & 07777, was.st_mode & 07777) << flag;
+      EXPECT_EQ(Attributes(store), attributes) << flag;
       EXPECT_EQ(now.st_ino == was.st_ino, c.in_place) << flag;
       const Json written = Json::parse(std::ifstream(store));
       EXPECT_EQ(written.contains(kClsidKey), flag.empty()) << flag;
@@ -393,6 +438,89 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerAndGroup) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a file left behind";
     fs::remove_all(folder);
+  }
+}
+
+// A store whose name is near the longest the system accepts is written and
+// unregistered like any other: the new file beside it is named from its
+// folder, so its name is never longer than the store's.
+TEST_F(HostRegistryFiles, AStoreOfTheLongestNameIsWritten) {
+  fs::path folder = store_.Folder();
+  while (folder.string().size() < PATH_MAX - 300) folder /= std::string(200, 'd');
+  folder /= std::string(PATH_MAX - 10 - folder.string().size(), 'e');
+  fs::create_directories(folder);
+  const fs::path store = folder / "r.json";
+  ASSERT_GE(store.string().size(), PATH_MAX - 4u);
+  ASSERT_LT(store.string().size(), static_cast<std::size_t>(PATH_MAX));
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an existing store" : "a new store");
+    if (existing) Write(store, R"({"Other\\Key": {"": "kept"}})");
+    const auto added = Regsvr("", store.string());
+    ASSERT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_TRUE(Json::parse(std::ifstream(store)).contains(kClsidKey));
+    EXPECT_EQ(Run(QRV_DDHOST_FILE, "--progid QRVTMB_HC9B30201 info", store.string()).exit_code, 0);
+    const auto removed = Regsvr("-u ", store.string());
+    ASSERT_EQ(removed.exit_code, 0) << removed.err;
+    const Json left = Json::parse(std::ifstream(store));
+    EXPECT_FALSE(left.contains(kClsidKey));
+    EXPECT_EQ(left.contains("Other\\Key"), existing);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a file left behind";
+    fs::remove(store);
+  }
+}
+
+// A signal that asks the tool to end, arriving while it writes the store (the
+// moment its new file appears, or the moment it starts to rewrite a
+// hard-linked store in place), ends it once the store is whole again: the old
+// store or the new one, and nothing beside it.
+TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
+  const fs::path folder = fs::path(store_.Folder()) / "signalled";
+  const fs::path store = folder / "s.json";
+  // Large enough that the write takes a while: about 1.2 MB.
+  Json big = Json::object();
+  for (int i = 0; i < 20'000; ++i) big["Other\\Key" + std::to_string(i)] = {{"", std::string(20, 'v')}};
+  const std::string before = big.dump(2) + '\n';
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(sig)) + (linked ? ", a hard-linked store" : ""));
+      fs::remove_all(folder);
+      Write(store, before);
+      if (linked) fs::create_hard_link(store, folder / "link.json");
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), linked ? IN_MODIFY : IN_CREATE), 0);
+      const std::string module = qrvtest::ModuleFile();
+      const pid_t tool = ::fork();
+      ASSERT_GE(tool, 0);
+      if (tool == 0) {
+        ::setenv("QRV_REGISTRY_FILE", store.c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(QRV_REGSVR_FILE, "regsvr", module.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      // The signal right when the write begins.
+      char events[4096];
+      struct pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 30'000) == 1) (void)!::read(watch, events, sizeof events);
+      ::kill(tool, sig);
+      int status = 0;
+      ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+      ::close(watch);
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << status;
+      const std::string after = [&] {
+        std::ifstream in(store, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      }();
+      const Json written = Json::parse(after, nullptr, false);
+      ASSERT_FALSE(written.is_discarded()) << "the store is not whole";
+      EXPECT_TRUE(after == before || written.contains(kClsidKey));
+      for (const auto& [key, values] : big.items()) ASSERT_EQ(written.value(key, Json()), values) << key;
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), linked ? 2 : 1)
+          << "a file left behind";
+    }
   }
 }
 

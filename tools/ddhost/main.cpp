@@ -10,10 +10,12 @@
 #include <set>
 #include <sstream>
 
+#include "host/memory.h"
 #include "host/platform.h"
 #include "host/reference_host.h"
 #include "host/text.h"
 #include "tools/common/streams.h"
+#include "tools/common/tool_main.h"
 #include "tools/ddhost/json_view.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/set_value.h"
@@ -44,7 +46,7 @@ std::string HexResult(HRESULT hr) {
 // One JSON value on a line of its own. A text that is no UTF-8 (a file name
 // from the file system) shows U+FFFD where its bad bytes were.
 std::string Printed(const Json& j, int indent) {
-  return j.dump(indent, ' ', false, Json::error_handler_t::replace) + '\n';
+  return host::Doing("printing the output", [&] { return j.dump(indent, ' ', false, Json::error_handler_t::replace) + '\n'; });
 }
 
 // Input ddhost refuses before anything runs: exit 2.
@@ -130,8 +132,10 @@ GivenValue NameValue(const std::string& option, const std::string& text) {
 Inputs ReadInputs(const Options& o) {
   Inputs in;
   if (!o.profile.empty())
-    for (auto& [name, value] : Given("--profile ", [&] { return ddhost::ReadProfile(o.profile); }))
-      in.values.push_back({"--profile " + o.profile, name, std::move(value), true});
+    host::Doing("reading the profile " + o.profile, [&] {
+      for (auto& [name, value] : Given("--profile ", [&] { return ddhost::ReadProfile(o.profile); }))
+        in.values.push_back({"--profile " + o.profile, name, std::move(value), true});
+    });
   for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
   if (o.value) in.value = Typed(Given("--value: ", [&] { return ddhost::ParseSetValue(*o.value); }));
@@ -236,7 +240,7 @@ std::string ValueReadNote(const AutomationError& e) {
 template <class Compute>
 auto Request(const std::string& name, std::int32_t kind, const char* request, Compute compute) {
   try {
-    return compute();
+    return host::Doing("computing the " + std::string(request) + " of " + ItemKindName(kind) + " '" + name + "'", compute);
   } catch (const AutomationError& e) {
     throw AutomationError(e.Number(), e.Source(),
                           "computing the " + std::string(request) + " of " + ItemKindName(kind) + " '" + name +
@@ -283,7 +287,9 @@ Json Show(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item)
 // An item as `show` prints it, with the diagnostic lines of its computation when asked.
 Json ShowItem(ReferenceHost& host, IDDDataModel& model, const ComPtr<IDDItem>& item, bool log) {
   const std::size_t before = host.LogLines().size();
-  Json j = Show(host, model, item);
+  const auto ref = item->GetReference();
+  Json j = host::Doing(std::string("showing ") + ItemKindName(ref->GetKind()) + " '" + ref->GetName() + "'",
+                       [&] { return Show(host, model, item); });
   if (log) {
     auto lines = host.LogLines();
     j["log"] = std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end());
@@ -354,14 +360,15 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
   tools::WriteOut(Printed(j, 2));
 }
 
-void Run(const std::string& command, const Options& o, const Inputs& in, Session& s) {
+void RunCommand(const std::string& command, const Options& o, const Inputs& in, Session& s) {
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
   std::optional<registry::Snapshot> store;
   if (!o.prog_id.empty()) store.emplace();
-  s = Open(o);
+  s = host::Doing("loading the module " + (o.prog_id.empty() ? o.module_path : "registered as " + o.prog_id),
+                  [&] { return Open(o); });
   {
     ReferenceHost host;
-    host.RegisterAll(*s.model);
+    host::Doing("registering the module's items", [&] { host.RegisterAll(*s.model); });
     host.AttachDataModel(s.model);
     CheckNames(command, o, in, host, *s.model);
     auto registry = host.Registry();
@@ -377,7 +384,8 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
       tools::WriteOut(Printed(out, 2));
     } else if (command == "run" || command == "edit") {
       ApplyValues(host, in);
-      RunMethods(command, o, in, host, *s.model);
+      host::Doing((command == "run" ? "running the method '" : "editing '") + o.target + "'",
+                  [&] { RunMethods(command, o, in, host, *s.model); });
     } else {
       ApplyValues(host, in);
       std::vector<ComPtr<IDDItem>> items;
@@ -397,10 +405,13 @@ void Run(const std::string& command, const Options& o, const Inputs& in, Session
   s.model = nullptr;
 }
 
-}  // namespace
+// What the command does inside the handlers: memory that runs out where no
+// closer activity is named is said to have run out running the command.
+void Run(const std::string& command, const Options& o, const Inputs& in, Session& s) {
+  host::Doing("running " + command, [&] { RunCommand(command, o, in, s); });
+}
 
-int main(int argc, char** argv) {
-  tools::GuardStandardStreams();
+int Main(int argc, char** argv) {
   CLI::App app{"ddhost: loads the flow meter's device-description module into a reference host and prints what it describes, as JSON."};
   app.require_subcommand(1);
   app.fallthrough();  // global options may also follow the subcommand
@@ -442,7 +453,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    tools::Parse(app, argc, argv, {"--log", "--help", "-h"});
+    host::Doing("reading the command line", [&] { tools::Parse(app, argc, argv, {"--log", "--help", "-h"}); });
   } catch (const std::invalid_argument& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
@@ -514,8 +525,14 @@ int main(int argc, char** argv) {
   } catch (const AutomationError& e) {
     tools::Report("ddhost", "host error " + HexResult(e.Number()) + " from " + e.Source() + ": " + e.Description());
     return kExitHostError;
+  } catch (const std::bad_alloc&) {
+    throw;  // said where the tool ends, with what it was doing
   } catch (const std::exception& e) {
     tools::Report("ddhost", e.what());
     return kExitHostError;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("ddhost", Main, argc, argv); }

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "host/memory.h"
 #include "host/platform.h"
 #include "host/text.h"
 #include "tools/common/streams.h"
+#include "tools/common/tool_main.h"
 
 namespace {
 
@@ -40,17 +42,15 @@ int RefuseUnknownOption(const std::string& arg) {
   return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  tools::GuardStandardStreams();
+int Main(int argc, char** argv) {
   CLI::App app{"regsvr: registers a module file's classes in the registry store (QRV_REGISTRY_FILE), or removes them with -u."};
   std::string path;
   bool unregister = false;
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
   app.add_option("module", path, "the module file")->required();
   try {
-    tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"});
+    host::Doing("reading the command line",
+                [&] { tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"}); });
   } catch (const std::invalid_argument& e) {
     tools::Report("regsvr", e.what(), tools::kHelpHint);
     return kExitUsage;
@@ -75,9 +75,19 @@ int main(int argc, char** argv) {
   bool changed = false;
   std::string outcome;
   try {
-    module = host::LoadedModule::Load(path);
+    module = host::Doing("loading the module " + path, [&] { return host::LoadedModule::Load(path); });
     host::TakeErrorInfo();  // nothing left over from before the call
-    const host::HRESULT hr = unregister ? module->UnregisterServer(&changed) : module->RegisterServer(&changed);
+    const host::HRESULT hr = host::Doing((unregister ? "unregistering " : "registering ") + path, [&] {
+      return unregister ? module->UnregisterServer(&changed) : module->RegisterServer(&changed);
+    });
+    // The module answers with a code alone; its reason says what it was doing.
+    if (hr == host::E_OUTOFMEMORY) {
+      const auto why = host::TakeErrorInfo();
+      tools::Report("regsvr", why && !why->description.empty()
+                                  ? why->description
+                                  : host::OutOfMemory((unregister ? "unregistering " : "registering ") + path).what());
+      return kExitFailure;
+    }
     if (host::Failed(hr)) {
       // The function answers with a code; the reason, when it gave one, is
       // the thread's error information.
@@ -92,6 +102,8 @@ int main(int argc, char** argv) {
                : unregister ? "succeeded: nothing was registered"
                             : "succeeded: already registered") +
               " (registry store " + host::registry::StorePath() + ")";
+  } catch (const std::bad_alloc&) {
+    throw;  // said where the tool ends, with what it was doing
   } catch (const std::exception& e) {
     tools::Report("regsvr", e.what());
     return kExitFailure;
@@ -106,3 +118,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::RunTool("regsvr", Main, argc, argv); }

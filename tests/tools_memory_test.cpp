@@ -1,0 +1,130 @@
+// Memory that runs out: both tools, run as users run them (a build without
+// sanitizers, whose allocators reserve address space of their own) under an
+// address-space limit, end with exit 1 and one line that says memory ran out
+// and what they were doing, never by a signal, and never change the store.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the tools built without sanitizers (scripts/test.sh builds
+// them and names it); without it there is nothing to run here.
+std::string PlainTools() {
+  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
+  return dir && *dir ? dir : "";
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolsMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+  }
+  // `args` of `tool` with at most `kib` KiB of address space.
+  qrvtest::CommandOutcomeWithErrors Limited(long kib, const std::string& tool, const std::string& args) {
+    return qrvtest::RunCommand("QRV_REGISTRY_FILE=" + Quote(store_.Path()) + " prlimit --as=" +
+                                   std::to_string(kib * 1024) + " " + Quote(PlainTools() + "/" + tool) + " " + args +
+                                   " >/dev/null",
+                               store_.Folder() + "/stderr.txt");
+  }
+  std::string Module() const { return Quote(PlainTools() + "/QRVTMB_HC9B30201.dll"); }
+
+  qrvtest::TempRegistry store_;
+};
+
+// A refusal for want of memory: exit 1 and one line naming what was being done.
+void ExpectRanOut(const qrvtest::CommandOutcomeWithErrors& o, const std::string& tool, const std::string& doing) {
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_EQ(o.err.find(tool + ": memory ran out while " + doing), 0u) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+}
+
+// Inputs far larger than the memory given, each read until memory runs out.
+TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
+  const fs::path profile = fs::path(store_.Folder()) / "many.json";
+  {
+    std::ofstream out(profile, std::ios::binary);
+    out << '{';
+    for (int i = 0; i < 1'200'000; ++i) out << (i ? "," : "") << "\"transconf\":1";
+    out << '}';
+  }
+  ExpectRanOut(Limited(60'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag"), "ddhost",
+               "reading the profile " + profile.string());
+
+  // A store of 1.1 million keys, within the size a store may have.
+  {
+    std::ofstream out(store_.Path(), std::ios::binary);
+    out << '{';
+    char key[16];
+    for (int i = 0; i < 1'100'000; ++i) {
+      std::snprintf(key, sizeof key, "K%07d", i);
+      out << (i ? "," : "") << '"' << key << "\":{}";
+    }
+    out << '}';
+  }
+  const std::string before = Bytes(store_.Path());
+  const struct {
+    std::string tool, args;
+  } cases[] = {{"ddhost", "--progid QRVTMB_HC9B30201 info"}, {"regsvr", Module()}, {"regsvr", "-u " + Module()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + " " + c.args);
+    const auto o = Limited(60'000, c.tool, c.args);
+    ExpectRanOut(o, c.tool, "reading the registry store " + store_.Path());
+    EXPECT_TRUE(Bytes(store_.Path()) == before) << "the store changed";
+  }
+}
+
+// Whatever the limit, from too little to load the module to enough for
+// everything: each run succeeds or says memory ran out, and a failed
+// registration leaves the store as it was.
+TEST_F(ToolsMemory, EveryLimitEndsInSuccessOrASentence) {
+  const std::string kept = R"({"Other\\Key": {"": "kept"}})";
+  int ranOut = 0;
+  for (long kib = 9'000; kib <= 40'000; kib += 1'000) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    for (const std::string args : {"dump", "run test_assigncalc", "--set transconf=5 show tag"}) {
+      const auto o = Limited(kib, "ddhost", args);
+      ASSERT_TRUE(o.exit_code == 0 || o.exit_code == 1) << args << ": exit " << o.exit_code << ": " << o.err;
+      if (o.exit_code == 1) {
+        EXPECT_EQ(o.err.find("ddhost: memory ran out while "), 0u) << args << ": " << o.err;
+        ++ranOut;
+      }
+    }
+    {
+      std::ofstream(store_.Path(), std::ios::binary) << kept;
+    }
+    const auto o = Limited(kib, "regsvr", Module());
+    ASSERT_TRUE(o.exit_code == 0 || o.exit_code == 1) << "exit " << o.exit_code << ": " << o.err;
+    if (o.exit_code == 1) {
+      EXPECT_EQ(o.err.find("regsvr: memory ran out while "), 0u) << o.err;
+      EXPECT_EQ(Bytes(store_.Path()), kept);
+      ++ranOut;
+    }
+  }
+  EXPECT_GT(ranOut, 0) << "no limit was low enough to try";
+}
+
+}  // namespace
