@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -445,7 +446,15 @@ NonBlockingRead ReadLateFromNonBlockingPipe(const std::vector<std::string>& args
     ADD_FAILURE() << "cannot run ddhost";
     return r;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Read late: only once the tool has filled the pipe and stands still (or
+  // has ended), so that its writes met a pipe that took nothing more.
+  for (int queued = -1, still = 0, waited = 0; still < 3 && waited < 600; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int now = 0;
+    ::ioctl(fds[0], FIONREAD, &now);
+    still = now > 0 && now == queued ? still + 1 : 0;
+    queued = now;
+  }
   // The write end stays open here, to see its flags afterwards: the end of
   // the output is the child's exit and an empty pipe.
   int status = 0;
