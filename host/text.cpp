@@ -124,6 +124,30 @@ std::string ControlsBack(std::string_view what) {
   return text;
 }
 
+// The library's text with every quoted span in it ('...') cut to its end, as
+// the reader's excerpt: a span may quote the file, a number or a name of
+// megabytes ("number overflow parsing '999...'"), and what is outside the
+// quotes is the library's own words. A span opens at a quote after no letter
+// or digit (an apostrophe opens none) and closes at the next quote before none.
+std::string QuotedSpansCut(std::string_view text) {
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\'' || (at > 0 && word(text[at - 1]))) continue;
+    std::size_t close = at + 1;
+    while (close < text.size() && !(text[close] == '\'' && (close + 1 == text.size() || !word(text[close + 1]))))
+      ++close;
+    out += Printable(ControlsBack(text.substr(from, at + 1 - from)));
+    out += ExcerptOfEnd(ControlsBack(text.substr(at + 1, close - at - 1)));
+    from = at = close;
+  }
+  return out + Printable(ControlsBack(text.substr(std::min(from, text.size()))));
+}
+
+// However a library words its message, one quoting the file stays a line, not megabytes.
+constexpr std::size_t kMostReason = 480;
+
 }  // namespace
 
 std::string Reason(std::string_view what) {
@@ -133,13 +157,18 @@ std::string Reason(std::string_view what) {
   // follows it is the library's.
   static constexpr std::string_view kLastRead = "; last read: '";
   static constexpr std::string_view kExpected = "'; expected '";
+  std::string reason;
   const auto last = what.find(kLastRead);
-  if (last == std::string_view::npos || !what.ends_with('\'')) return Printable(ControlsBack(what));
-  const auto from = last + kLastRead.size();
-  const auto expected = what.rfind(kExpected);
-  const auto end = expected != std::string_view::npos && expected >= from ? expected : what.size() - 1;
-  return Printable(ControlsBack(what.substr(0, from))) + ExcerptOfEnd(ControlsBack(what.substr(from, end - from))) +
-         Printable(ControlsBack(what.substr(end)));
+  if (last == std::string_view::npos || !what.ends_with('\'')) {
+    reason = QuotedSpansCut(what);
+  } else {
+    const auto from = last + kLastRead.size();
+    const auto expected = what.rfind(kExpected);
+    const auto end = expected != std::string_view::npos && expected >= from ? expected : what.size() - 1;
+    reason = QuotedSpansCut(what.substr(0, from)) + ExcerptOfEnd(ControlsBack(what.substr(from, end - from))) +
+             "'" + QuotedSpansCut(what.substr(end + 1));
+  }
+  return Excerpt(reason, kMostReason);
 }
 
 }  // namespace host

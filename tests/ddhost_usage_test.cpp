@@ -1,10 +1,18 @@
 // ddhost refuses bad input before anything runs: a usage error exits 2 with a
 // message on standard error that names the option or value, and prints nothing
 // on standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +51,10 @@ class DdhostUsage : public ::testing::Test {
     std::ofstream(folder_ + "/long-text.json") << "{\"tag\": \"" << std::string(15u << 20, 'a') << "\x01\"}";
     std::ofstream(folder_ + "/long-name.json") << "{\"" << std::string(4u << 20, 'k') << "\": 1}";
     std::ofstream(folder_ + "/long-number.json") << "{\"tag\": " << std::string(1u << 20, '9') << "}";
+    std::ofstream(folder_ + "/huge-number.json") << "{\"transconf\": " << std::string(4u << 20, '9') << "}";
+    std::ofstream(folder_ + "/huge-real.json") << "{\"transconf\": " << std::string(4u << 20, '9') << ".5}";
+    std::ofstream(folder_ + "/open-name.json") << "{\"" << std::string(4u << 20, 'k');
+    std::ofstream(folder_ + "/bad-name.json") << "{\"" << std::string(4u << 20, 'k') << "\xff\": 1}";
     std::ofstream(folder_ + "/long-value.json") << "{\"transconf\": \"" << std::string(1000, 'y') << "\"}";
     std::ofstream(folder_ + "/long-token.json") << "{\"tag\": \"" << std::string(30, 'a') << "\" x}";
     std::ofstream(folder_ + "/status-false.json") << R"({"device_status": false})";
@@ -134,6 +146,13 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile long-text.json info", "last read: '…aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\u0001'"},
       {"--profile long-name.json info", "no variable named 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…' is"},
       {"--profile long-number.json info", "value of 'tag': the integer '9999999999999999999999999999999999999999…' is"},
+      // Whatever the JSON reader refuses, what it quotes of the file is cut.
+      {"--profile huge-number.json info",
+       "value of 'transconf': the integer '9999999999999999999999999999999999999999…' is beyond the 32-bit range"},
+      {"--profile huge-real.json info",
+       "value of 'transconf': the real '9999999999999999999999999999999999999999…' is beyond the range of a Double"},
+      {"--profile open-name.json info", "missing closing quote; last read: '…kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk'"},
+      {"--profile bad-name.json info", "ill-formed UTF-8 byte; last read: '…kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\\xff'"},
       // What the reader says after the token it last read is not cut into it.
       {"--profile long-token.json info", "last read: '\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" x'; expected '}'"},
       // A short flag takes nothing joined to it.
@@ -174,6 +193,50 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
     EXPECT_TRUE(o.out.empty()) << o.out.substr(0, 300);
     ExpectPrintable(o.err);
     EXPECT_LT(o.err.size(), 1000u) << o.err.substr(0, 300);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << "the message and the hint: " << o.err.substr(0, 300);
+  }
+}
+
+// A lone `--` ends the options: what follows is an operand (an item or
+// method name, the command where none came before), whatever it reads as.
+TEST_F(DdhostUsage, ALoneDoubleDashEndsTheOptions) {
+  ExpectAlike({
+      {"show tag -- transconf", "show tag transconf"},
+      {"show -- tag transconf", "show tag transconf"},
+      {"--log show tag -- transconf", "--log show tag transconf"},
+      {"run -- test_assigncalc", "run test_assigncalc"},
+      {"run test_assigncalc --abort-at 1 --", "run test_assigncalc --abort-at 1"},
+      {"edit -- transconf", "edit transconf"},
+      {"-- info", "info"},
+      {"--set tag=x -- show tag", "--set tag=x show tag"},
+      // As an option's value it is that value.
+      {"edit tag --value --", "edit tag --value=--"},
+  });
+  const struct {
+    const char* args;
+    const char* named;
+  } refused[] = {
+      // Refused as operands too many (the parser lists them last first), not as an option.
+      {"edit -- tag --value 1", "--value"},
+      {"show -- -x", "no item named '-x'"},
+      {"show tag -- -x", "no item named '-x'"},
+      {"show -- --help", "no item named '--help'"},
+      {"show -- --", "no item named '--'"},
+      {"show tag -- info", "no item named 'info'"},
+      {"run -- --abort-at 1", "not expected: 1"},
+      {"run -- --abort-at", "no method named '--abort-at'"},
+      {"-- -x", "'-x' is no command"},
+      {"--log -- --log info", "'--log' is no command"},
+      {"-- info extra", "not expected: extra"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    const auto o = Ddhost(c.args);
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("option"), std::string::npos) << "an operand is no option: " << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out.substr(0, 300);
+    ExpectPrintable(o.err);
   }
 }
 
@@ -351,6 +414,87 @@ TEST_F(DdhostUsage, OutputThatCannotBeWrittenIsAFailure) {
     else
       EXPECT_EQ(o.err, "");
   }
+}
+
+// What ddhost writes to one of its standard streams, a pipe its reader made
+// non-blocking (for both ends, as pipe2 does) and reads only after a while.
+struct NonBlockingRead {
+  int exit_code = -1;
+  std::string bytes;
+  bool still_non_blocking = false;  // the pipe's flags as the reader left them
+};
+NonBlockingRead ReadLateFromNonBlockingPipe(const std::vector<std::string>& args, int stream) {
+  NonBlockingRead r;
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return r;
+  }
+  std::vector<std::string> line{QRV_DDHOST_FILE};
+  line.insert(line.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : line) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
+  posix_spawn_file_actions_addopen(&actions, stream == 1 ? 2 : 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot run ddhost";
+    return r;
+  }
+  // Read late: only once the tool has filled the pipe and stands still (or
+  // has ended), so that its writes met a pipe that took nothing more.
+  for (int queued = -1, still = 0, waited = 0; still < 3 && waited < 600; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int now = 0;
+    ::ioctl(fds[0], FIONREAD, &now);
+    still = now > 0 && now == queued ? still + 1 : 0;
+    queued = now;
+  }
+  // The write end stays open here, to see its flags afterwards: the end of
+  // the output is the child's exit and an empty pipe.
+  int status = 0;
+  for (bool exited = false;;) {
+    pollfd in{fds[0], POLLIN, 0};
+    ::poll(&in, 1, 100);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.bytes.append(buf, static_cast<std::size_t>(n));
+    if (exited) break;
+    exited = ::waitpid(child, &status, WNOHANG) == child;
+  }
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.still_non_blocking = (::fcntl(fds[1], F_GETFL) & O_NONBLOCK) != 0;
+  ::close(fds[0]);
+  ::close(fds[1]);
+  return r;
+}
+
+// A reader that made its pipe non-blocking and reads late gets every byte: a
+// write the pipe cannot take yet waits for it, on standard output and error.
+TEST_F(DdhostUsage, ANonBlockingPipeIsWaitedOn) {
+  const auto dumped = Ddhost("dump");
+  ASSERT_EQ(dumped.exit_code, 0);
+  ASSERT_GT(dumped.out.size(), 1u << 16) << "more than a pipe holds";
+  const auto out = ReadLateFromNonBlockingPipe({"dump"}, STDOUT_FILENO);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.bytes.size(), dumped.out.size());
+  EXPECT_TRUE(out.bytes == dumped.out);
+  EXPECT_TRUE(out.still_non_blocking) << "the reader's pipe is not the tool's to change";
+
+  // A name typed is shown whole: a message larger than the pipe holds.
+  const std::string name(100000, 'n');
+  const auto refused = Ddhost("show " + name);
+  ASSERT_EQ(refused.exit_code, 2);
+  ASSERT_GT(refused.err.size(), name.size());
+  const auto err = ReadLateFromNonBlockingPipe({"show", name}, STDERR_FILENO);
+  EXPECT_EQ(err.exit_code, 2);
+  EXPECT_TRUE(err.bytes == refused.err) << err.bytes.size() << " bytes of " << refused.err.size();
+  EXPECT_TRUE(err.still_non_blocking);
 }
 
 // A host error names the item and the request whose computation raised it.

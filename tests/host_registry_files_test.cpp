@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -180,6 +181,33 @@ TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
        },
        "parse error at line 1, column " + std::to_string(13 + (4u << 20) + 1) +
            ": syntax error while parsing value - invalid string: control character U+0001"},
+      // Whatever error of the JSON reader quotes the file, the quote is cut.
+      {"a number of megabytes as a key's value",
+       [](const fs::path& d) {
+         Write(d / "s.json", "{\"Other\": " + std::string(4u << 20, '9') + "x}");
+         return d / "s.json";
+       },
+       "number overflow parsing '…" + std::string(40, '9') + "'"},
+      {"a number of megabytes as a value",
+       [](const fs::path& d) {
+         Write(d / "s.json", "{\"K\": {\"v\": " + std::string(4u << 20, '9') + "}}");
+         return d / "s.json";
+       },
+       "number overflow parsing '…" + std::string(40, '9') + "'"},
+      {"a key of megabytes never closed",
+       [&](const fs::path& d) {
+         Write(d / "s.json", "{\"" + longKey);
+         return d / "s.json";
+       },
+       "parse error at line 1, column " + std::to_string(2 + (4u << 20) + 1) +
+           ": syntax error while parsing object key - invalid string: missing closing quote; last read: '…" + std::string(40, 'k') + "'"},
+      {"a key of megabytes with bytes that are no UTF-8",
+       [&](const fs::path& d) {
+         Write(d / "s.json", "{\"" + longKey + "\xff\": {}}");
+         return d / "s.json";
+       },
+       "parse error at line 1, column " + std::to_string(2 + (4u << 20) + 1) +
+           ": syntax error while parsing object key - invalid string: ill-formed UTF-8 byte; last read: '…" + std::string(39, 'k') + "\\xff'"},
       {"a folder",
        [](const fs::path& d) {
          fs::create_directories(d / "s.json");
@@ -230,6 +258,7 @@ TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
       EXPECT_EQ(o.exit_code, 1) << o.err.substr(0, 1000);
       EXPECT_NE(o.err.find(says + c.says), std::string::npos) << o.err.substr(0, 1000);
       EXPECT_LT(o.err.size(), 1000u) << "a message repeats the file's content";
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err.substr(0, 1000);
     }
     EXPECT_EQ(Entries(folder), before);
     fs::remove_all(folder);

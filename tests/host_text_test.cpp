@@ -45,4 +45,43 @@ TEST(HostText, TheJsonReadersLastReadIsCutToItsEnd) {
   EXPECT_EQ(host::Reason("no bracket <U+00> <U+0041>"), "no bracket <U+00> <U+0041>");
 }
 
+// Every span a library message quotes may be the file's own text: each is cut
+// to its end, as the reader's excerpt, and the library's words stay whole.
+TEST(HostText, EveryQuotedSpanOfALibraryMessageIsCut) {
+  const std::string digits(4u << 20, '9');
+  const struct {
+    std::string what;
+    std::string reason;
+  } cases[] = {
+      {"[json.exception.out_of_range.406] number overflow parsing '" + digits + "'",
+       "number overflow parsing '…" + std::string(40, '9') + "'"},
+      {"[json.exception.out_of_range.406] number overflow parsing '-" + digits + "e5'",
+       "number overflow parsing '…" + std::string(38, '9') + "e5'"},
+      // A quote left open runs to the end.
+      {"bad '" + digits, "bad '…" + std::string(40, '9')},
+      // The library's own short quotes and an apostrophe stay as they are.
+      {"[json.exception.parse_error.101] parse error at line 1, column 4: syntax error while parsing value - invalid "
+       "string: '\\u' must be followed by 4 hex digits; last read: '\"\\u12'; expected '[', '{', or a literal",
+       "parse error at line 1, column 4: syntax error while parsing value - invalid string: '\\u' must be followed by "
+       "4 hex digits; last read: '\"\\u12'; expected '[', '{', or a literal"},
+      {"can't read '" + std::string(50, 'x') + "' or '<U+0001>'",
+       "can't read '…" + std::string(40, 'x') + "' or '\\u0001'"},
+      // Many spans, or one message of megabytes with none, still make a line.
+      {[&] {
+         std::string many;
+         for (int i = 0; i < 1000; ++i) many += " 'abc'";
+         return many;
+       }(),
+       ""},
+      {digits, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what.substr(0, 120));
+    const std::string reason = host::Reason(c.what);
+    if (!c.reason.empty()) EXPECT_EQ(reason, c.reason);
+    EXPECT_LT(reason.size(), 1000u) << reason.substr(0, 200);
+    EXPECT_TRUE(host::ValidUtf8(reason));
+  }
+}
+
 }  // namespace

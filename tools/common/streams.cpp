@@ -1,12 +1,14 @@
 #include "tools/common/streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "host/text.h"
@@ -16,10 +18,22 @@ namespace tools {
 namespace {
 
 // Writes everything or answers the errno of the write that failed (0: none).
+// A stream its reader made non-blocking (the flag belongs to the pipe, which
+// the tool shares, so it stays as it is) refuses a write it cannot take yet:
+// the tool waits until it can, as a blocking write would.
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Whatever poll finds ready (the reader gone, an error), the next write says it.
+      pollfd ready{fd, POLLOUT, 0};
+      int polled;
+      while ((polled = ::poll(&ready, 1, -1)) < 0 && errno == EINTR) {
+      }
+      if (polled < 0) return errno;
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -65,10 +79,77 @@ int ReportOutputError(std::string_view tool, const OutputError& e) {
   return 1;
 }
 
-std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags) {
-  std::vector<std::string> args(argv, argv + argc);
+namespace {
+
+// The operands after `--` as the parser sees them: the marker, the operand's
+// index, the marker again. The marker is a run of U+0001 longer than any an
+// argument holds, so no argument typed can read as a mask.
+struct Masks {
+  std::string marker;
+  std::vector<std::string> operands;
+};
+
+Masks& TheMasks() {
+  static Masks masks;
+  return masks;
+}
+
+std::string Mask(std::size_t index) { return TheMasks().marker + std::to_string(index) + TheMasks().marker; }
+
+// Where the options end: the index of the `--` that ends them (the end of
+// `args` when none does), and whether a command came before it. An option
+// that takes a value takes the next argument whatever it is, as the parser
+// does, so a `--` there is that value; after the command its own options
+// count, then the tool's.
+struct OptionsEnd {
+  std::size_t at;
+  bool command;
+};
+
+OptionsEnd FindOptionsEnd(const CLI::App& app, const std::vector<std::string>& args) {
+  const CLI::App* command = nullptr;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--") break;
+    const std::string& arg = args[i];
+    if (arg == "--") return {i, command != nullptr};
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (arg.find('=') != std::string::npos) continue;  // its value joined to it
+      const CLI::Option* option = command ? command->get_option_no_throw(arg) : nullptr;
+      if (!option) option = app.get_option_no_throw(arg);
+      if (option && option->get_items_expected_min() > 0) ++i;
+      continue;
+    }
+    if (!command)
+      for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>()))
+        if (sub->check_name(arg)) command = sub;
+  }
+  return {args.size(), command != nullptr};
+}
+
+bool NamesCommand(const CLI::App& app, const std::string& word) {
+  for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>()))
+    if (sub->check_name(word)) return true;
+  return false;
+}
+
+// Every value of `app` and its commands, operands included, gets an
+// operand's own text back before it is checked and stored.
+void UnmaskValues(CLI::App& app) {
+  for (CLI::Option* option : app.get_options())
+    if (option->get_positional() || option->get_items_expected_min() > 0)
+      option->transform([](std::string value) { return Unmasked(value); });
+  for (CLI::App* sub : app.get_subcommands(std::function<bool(CLI::App*)>())) UnmaskValues(*sub);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLine(const CLI::App& app, int argc, char** argv,
+                                     std::initializer_list<std::string_view> flags) {
+  std::vector<std::string> args(argv, argv + argc);
+  const OptionsEnd end = FindOptionsEnd(app, args);
+  std::vector<std::string> operands;
+  if (end.at < args.size()) operands.assign(args.begin() + static_cast<std::ptrdiff_t>(end.at) + 1, args.end());
+  args.resize(end.at);
+  for (std::size_t i = 1; i < args.size(); ++i) {
     // A short flag with anything joined to it (-u1, -hx) is no flag and no
     // file name: the parser would split it and take the rest for an argument.
     if (args[i].size() > 2 && args[i][0] == '-' && args[i][1] != '-' && args[i][2] != '=')
@@ -87,20 +168,60 @@ std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_lis
       ++i;
     }
   }
+  if (end.at == static_cast<std::size_t>(argc)) return args;
+  // The parser has no way to take an argument as an operand whatever it
+  // reads as (an option, a command, a second `--`): it gets a mask that reads
+  // as nothing but an operand, and the operand's text comes back in its place.
+  Masks& masks = TheMasks();
+  masks.marker = "\x01";
+  for (int i = 1; i < argc; ++i)
+    while (std::string_view(argv[i]).find(masks.marker) != std::string_view::npos) masks.marker += '\x01';
+  std::size_t first = 0;
+  if (!end.command && !operands.empty() && NamesCommand(app, operands.front())) args.push_back(operands[first++]);
+  for (std::size_t i = first; i < operands.size(); ++i) {
+    masks.operands.push_back(operands[i]);
+    args.push_back(Mask(masks.operands.size() - 1));
+  }
   return args;
 }
 
 void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::string_view> flags) {
-  std::vector<std::string> args = CommandLine(argc, argv, flags);
+  std::vector<std::string> args = CommandLine(app, argc, argv, flags);
+  if (!TheMasks().operands.empty()) UnmaskValues(app);
   std::vector<char*> pointers;
   for (auto& a : args) pointers.push_back(a.data());
   app.parse(static_cast<int>(pointers.size()), pointers.data());
 }
 
+std::optional<std::string> Operand(std::string_view arg) {
+  const Masks& masks = TheMasks();
+  for (std::size_t i = 0; i < masks.operands.size(); ++i)
+    if (arg == Mask(i)) return masks.operands[i];
+  return std::nullopt;
+}
+
+std::string Unmasked(std::string_view text) {
+  const Masks& masks = TheMasks();
+  if (masks.operands.empty()) return std::string(text);
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t i = masks.operands.size();
+    if (text.substr(at).starts_with(masks.marker))
+      for (i = 0; i < masks.operands.size() && !text.substr(at).starts_with(Mask(i));) ++i;
+    if (i < masks.operands.size()) {
+      out += masks.operands[i];
+      at += Mask(i).size();
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
   constexpr int kExitUsage = 2;
   if (e.get_exit_code() != 0) {
-    Report(tool, e.what(), kHelpHint);
+    Report(tool, Unmasked(e.what()), kHelpHint);
     return kExitUsage;
   }
   std::ostringstream out, err;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,11 +49,23 @@ int ReportOutputError(std::string_view tool, const OutputError& e);
 // take the next argument for it, even another option), and a flag takes no
 // value: `--NAME=...` or `-N=...` of one of `flags` throws std::invalid_argument
 // naming it, and so does a short flag with anything joined to it (`-u1`).
-// Nothing after a lone `--` is touched.
-std::vector<std::string> CommandLine(int argc, char** argv, std::initializer_list<std::string_view> flags);
+// `app` says which options take a value: a lone `--` given as one is that
+// value, any other ends the options. What follows it is an operand, never an
+// option or a command, but the command where none came before it; each
+// operand reaches the parser masked (see Operand) and the `--` itself not at all.
+std::vector<std::string> CommandLine(const CLI::App& app, int argc, char** argv,
+                                     std::initializer_list<std::string_view> flags);
 
-// Parses the command line through CommandLine; throws what it or the parser throws.
+// Parses the command line through CommandLine; throws what it or the parser
+// throws. Every option and operand of `app` gets an operand's text back, not its mask.
 void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::string_view> flags);
+
+// The operand after `--` that `arg` masks, as typed; nothing when `arg` is no mask.
+std::optional<std::string> Operand(std::string_view arg);
+
+// `text` (a parser's message, which may quote masked operands) with every
+// mask replaced by its operand.
+std::string Unmasked(std::string_view text);
 
 // How a tool ends when its command line could not be parsed: CLI11's help on
 // standard output (exit 0, or 1 when it cannot be written), or its message on

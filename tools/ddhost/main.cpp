@@ -459,19 +459,22 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     // A word where the command belongs is named, not only found missing.
+    // After `--` it is an operand, whatever it reads as.
     if (app.get_subcommands().empty() && !app.remaining().empty()) {
       const std::string word = app.remaining().front();
+      const auto operand = tools::Operand(word);
       tools::Report("ddhost",
-                    "'" + word + (word.starts_with("-") ? "' is no option" : "' is no command") +
+                    "'" + operand.value_or(word) +
+                        (!operand && word.starts_with("-") ? "' is no option" : "' is no command") +
                         " (commands: info, items, show, dump, run, edit)",
                     tools::kHelpHint);
       return kExitUsage;
     }
     // An argument that reads as an option the command does not have is named,
     // not only what is then missing; an option of a command given before the
-    // command is named as one.
+    // command is named as one. An operand after `--` is none of them.
     for (const std::string& arg : app.remaining(true))
-      if (arg.size() > 1 && arg.front() == '-') {
+      if (arg.size() > 1 && arg.front() == '-' && !tools::Operand(arg)) {
         const std::string name = arg.substr(0, arg.find('='));
         std::string commands;
         for (auto* sub : {run, edit})
