@@ -215,7 +215,8 @@ class StoreReader : public nlohmann::json_sax<Json> {
       Values& values = key_->second;
       auto [at, added] = values.try_emplace(std::move(name));
       if (!added)
-        throw Unreadable(path_, "the value " + Quoted(at->first) + " of the key " + Quoted(key_->first) + " occurs twice");
+        throw Unreadable(path_,
+                         "the value " + Quoted(at->first) + " of the key " + Quoted(key_->first) + " occurs twice");
       value_ = at;
     }
     return true;
@@ -229,7 +230,8 @@ class StoreReader : public nlohmann::json_sax<Json> {
   [[noreturn]] bool Misplaced(const char* type) const {
     const std::string json = std::string("a JSON ") + type;
     if (depth_ == 0) throw Unreadable(path_, "it holds " + json + ", not registry keys");
-    if (depth_ == 1) throw Unreadable(path_, "the key " + Quoted(key_->first) + " holds " + json + ", not named values");
+    if (depth_ == 1)
+      throw Unreadable(path_, "the key " + Quoted(key_->first) + " holds " + json + ", not named values");
     throw Unreadable(path_, "the value " + Quoted(value_->first) + " of the key " + Quoted(key_->first) + " is " +
                                 json + ", not text");
   }

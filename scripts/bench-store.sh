@@ -21,9 +21,10 @@ module="$bin/QRVTMB_HC9B30201.dll"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A compact store of `keys` keys without values: 14 bytes a key.
+# A store of `keys` keys without values, as a registry writes one that
+# indented would pass the bound: 14 bytes a key, without blanks.
 make_store() {  # file keys
-  awk -v n="$2" 'BEGIN { printf "{"; for (i = 0; i < n; i++) printf "%s\"K%07d\":{}", (i ? "," : ""), i; printf "}" }' >"$1"
+  awk -v n="$2" 'BEGIN { printf "{"; for (i = 0; i < n; i++) printf "%s\"K%07d\":{}", (i ? "," : ""), i; printf "}\n" }' >"$1"
 }
 
 # Seconds of wall-clock time and the peak resident set in MB of one run, and
@@ -45,7 +46,7 @@ peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
 open(sys.argv[2], "w").write("%.2f %d\n" % (time.monotonic() - start, peak))
 sys.exit(status)' "$out" "$took" "$@" || status=$?
   fi
-  read -r seconds kb <"$took"
+  read -r seconds kb < <(tail -n 1 "$took")
   printf '%-26s %6s s %6d MB  exit %d  %s\n' "$label" "$seconds" $((kb / 1024)) "$status" \
     "$(tail -n 1 "$out" | cut -c1-100)"
 }
@@ -59,4 +60,7 @@ for ((run = 1; run <= runs; ++run)); do
   measure "regsvr" "$work/store.json" "$bin/regsvr" "$module"
   measure "regsvr (again)" "$work/store.json" "$bin/regsvr" "$module"
   measure "regsvr -u" "$work/store.json" "$bin/regsvr" -u "$module"
+  # Registered and unregistered again, the store is the one it was, byte for byte.
+  cmp -s "$work/15MB.json" "$work/store.json" && echo "store after regsvr -u: as before" ||
+    echo "store after regsvr -u: DIFFERS from before"
 done
