@@ -40,7 +40,10 @@ std::string StorePath();
 // every call sees the changes before it, and a transaction that ends without
 // Commit leaves the store as it was. Inside an open transaction a new one
 // joins it: its Commit writes nothing, and ending without Commit takes back
-// only its own changes.
+// only its own changes. A call costs what it reads or changes, not what the
+// store holds: a transaction keeps the keys its calls changed as they were
+// before, to take them back or to tell whether anything changed, never a copy
+// of the whole store.
 class QRV_HOST_EXPORT Transaction {
  public:
   Transaction();

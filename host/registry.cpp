@@ -19,16 +19,20 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <streambuf>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "host/memory.h"
 #include "host/platform.h"
+#include "host/registry_store.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
 
@@ -75,6 +79,15 @@ AutomationError Unwritable(const std::string& path, const std::string& why) {
 using Failure = AutomationError (*)(const std::string&, const std::string&);
 
 std::string Quoted(const std::string& name) { return "\"" + Excerpt(name, kShownCharacters) + "\""; }
+
+// The store's text for a write; text that is no UTF-8 cannot be written as JSON.
+std::string Text(const std::string& path, const Store& store, bool indented) {
+  try {
+    return StoreText(store, indented);
+  } catch (const std::invalid_argument& e) {
+    throw Unwritable(path, e.what());
+  }
+}
 
 bool WriteAll(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
@@ -168,7 +181,7 @@ class StoreFile : public std::streambuf {
 class StoreReader : public nlohmann::json_sax<Json> {
  public:
   explicit StoreReader(const std::string& path) : path_(path) {}
-  Json Take() { return std::move(store_); }
+  Store Take() { return std::move(store_); }
 
   bool null() override { return Misplaced("null"); }
   bool boolean(bool) override { return Misplaced("boolean"); }
@@ -180,12 +193,11 @@ class StoreReader : public nlohmann::json_sax<Json> {
   bool end_array() override { return true; }
   bool string(string_t& text) override {
     if (depth_ != 2) return Misplaced("string");
-    (*values_)[name_] = std::move(text);
+    value_->second = std::move(text);
     return true;
   }
   bool start_object(std::size_t) override {
     if (depth_ == 2) return Misplaced("object");
-    if (depth_ == 1) values_ = &(store_[key_] = Json::object());
     ++depth_;
     return true;
   }
@@ -195,12 +207,21 @@ class StoreReader : public nlohmann::json_sax<Json> {
   }
   bool key(string_t& name) override {
     if (depth_ == 1) {
-      if (store_.contains(name)) throw Unreadable(path_, "the key " + Quoted(name) + " occurs twice");
-      key_ = std::move(name);
+      // A store as written comes in order, and each key goes in at the end.
+      if (store_.empty() || store_.rbegin()->first < name) {
+        key_ = store_.emplace_hint(store_.end(), std::move(name), Values());
+      } else {
+        auto [at, added] = store_.try_emplace(std::move(name));
+        if (!added) throw Unreadable(path_, "the key " + Quoted(at->first) + " occurs twice");
+        key_ = at;
+      }
     } else {
-      if (values_->contains(name))
-        throw Unreadable(path_, "the value " + Quoted(name) + " of the key " + Quoted(key_) + " occurs twice");
-      name_ = std::move(name);
+      Values& values = key_->second;
+      auto [at, added] = values.try_emplace(std::move(name));
+      if (!added)
+        throw Unreadable(path_,
+                         "the value " + Quoted(at->first) + " of the key " + Quoted(key_->first) + " occurs twice");
+      value_ = at;
     }
     return true;
   }
@@ -213,23 +234,24 @@ class StoreReader : public nlohmann::json_sax<Json> {
   [[noreturn]] bool Misplaced(const char* type) const {
     const std::string json = std::string("a JSON ") + type;
     if (depth_ == 0) throw Unreadable(path_, "it holds " + json + ", not registry keys");
-    if (depth_ == 1) throw Unreadable(path_, "the key " + Quoted(key_) + " holds " + json + ", not named values");
-    throw Unreadable(path_,
-                     "the value " + Quoted(name_) + " of the key " + Quoted(key_) + " is " + json + ", not text");
+    if (depth_ == 1)
+      throw Unreadable(path_, "the key " + Quoted(key_->first) + " holds " + json + ", not named values");
+    throw Unreadable(path_, "the value " + Quoted(value_->first) + " of the key " + Quoted(key_->first) + " is " +
+                                json + ", not text");
   }
 
   const std::string& path_;
-  Json store_ = Json::object();
-  Json* values_ = nullptr;  // the object of the key being read
-  std::string key_, name_;  // the key and the value name being read
+  Store store_;
+  Store::iterator key_;     // the key being read
+  Values::iterator value_;  // the value being read
   int depth_ = 0;
 };
 
 // The open store file, read and judged as it is parsed; an empty file (as
 // mktemp leaves it) is an empty store, not a broken one.
-Json Read(int fd, const std::string& path) {
+Store Read(int fd, const std::string& path) {
   StoreFile file(fd, path);
-  if (file.sgetc() == std::char_traits<char>::eof()) return Json::object();
+  if (file.sgetc() == std::char_traits<char>::eof()) return Store();
   std::istream in(&file);
   StoreReader reader(path);
   Json::sax_parse(in, &reader);
@@ -240,7 +262,7 @@ Json Read(int fd, const std::string& path) {
 // closed, so that no two read the same store, change it and write it over each
 // other's change. A writer replaces the file, so a lock taken on a file that
 // is no longer the store is taken again on the new one.
-Json Load(const std::string& path, int& lock) {
+Store Load(const std::string& path, int& lock) {
   for (;;) {
     // Judged by name and status before it is opened: opening a device may act,
     // a pipe may wait, and a name that leads to a folder must be refused before
@@ -250,7 +272,7 @@ Json Load(const std::string& path, int& lock) {
     if (::stat(path.c_str(), &st) != 0) {
       // No store yet (nor its folder, nor the target of a link to it) is an
       // empty registry; any other failure is no such thing.
-      if (errno == ENOENT) return Json::object();
+      if (errno == ENOENT) return Store();
       throw Unreadable(path, std::strerror(errno));
     }
     Judge(path, st);
@@ -258,7 +280,7 @@ Json Load(const std::string& path, int& lock) {
     // what was judged by name.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd < 0) {
-      if (errno == ENOENT) return Json::object();
+      if (errno == ENOENT) return Store();
       throw Unreadable(path, std::strerror(errno));
     }
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
@@ -269,7 +291,7 @@ Json Load(const std::string& path, int& lock) {
     // Its size once locked, when no other writer changes it any more.
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
     Judge(path, st);
-    Json store = Read(fd, path);
+    Store store = Read(fd, path);
     lock = fd.Release();
     return store;
   }
@@ -477,12 +499,12 @@ class SignalsHeld {
 // written. `replace` is false when the store was found missing, and so not
 // locked: a store another writer has created since is not replaced, and the
 // answer is false.
-bool Save(const std::string& path, const Json& store, bool replace) {
+bool Save(const std::string& path, const Store& store, bool replace) {
   const std::string target = Target(path, Unwritable);
   // Indented for a reader; a store that indented would pass the bound (one
   // another tool wrote without blanks) is written without them.
-  std::string text = store.dump(2) + '\n';
-  if (text.size() > kMostBytes) text = store.dump() + '\n';
+  std::string text = Text(path, store, true) + '\n';
+  if (text.size() > kMostBytes) text = Text(path, store, false) + '\n';
   // What is written must be read again: a store this run could not read back
   // would lock every later run out.
   if (text.size() > kMostBytes)
@@ -566,43 +588,114 @@ bool Save(const std::string& path, const Json& store, bool replace) {
   return true;
 }
 
-// The calling thread's open transactions: the store as read, its changed
-// copy, and per transaction the copy as it stood when it began (none: the
-// store was not read yet, so nothing was changed).
+// What a transaction or snapshot changed since it began, to take it back:
+// each key it changed as it was before its first change (an empty node: the
+// key was not there). Held as the store's own nodes, so that putting them
+// back allocates nothing and cannot fail halfway.
+using UndoLog = std::map<std::string, Store::node_type>;
+
+struct Savepoint {
+  bool read;  // the store was read when it began, so it can be put back as it was
+  UndoLog undo;
+};
+
+// The calling thread's open transactions: the store as read and changed since,
+// and per transaction (the innermost last) what undoes its changes. A call
+// costs what it reads and changes, never a copy of the whole store.
 struct Pending {
   std::string path;
-  std::optional<Json> read;
-  Json current;
+  bool read = false;
+  Store current;
   int lock = -1;  // the store as read, locked until the outermost transaction ends (-1: there was none)
-  std::vector<std::optional<Json>> savepoints;
+  std::vector<Savepoint> savepoints;
 
   void Forget() {
     if (lock >= 0) ::close(lock);
     lock = -1;
-    read.reset();
-    current = Json();
+    read = false;
+    current.clear();
   }
 };
 thread_local Pending t_pending;
 
 // The store as this thread's transaction sees it, read at its first use.
-Json& Current() {
+Store& Current() {
   Pending& p = t_pending;
   if (!p.read) {
     p.path = StorePath();
-    p.read = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
-    p.current = *p.read;
+    p.current = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
+    p.read = true;
   }
   return p.current;
+}
+
+// The key as it is now, into the innermost transaction's log before its first
+// change there; a key logged already keeps what it was before that.
+void Record(Pending& p, const std::string& key) {
+  UndoLog& undo = p.savepoints.back().undo;
+  const auto logged = undo.lower_bound(key);
+  if (logged != undo.end() && logged->first == key) return;
+  Store::node_type former;
+  if (const auto now = p.current.find(key); now != p.current.end()) {
+    Store one;
+    one.insert(*now);
+    former = one.extract(one.begin());
+  }
+  undo.emplace_hint(logged, key, std::move(former));
+}
+
+// Removes a key from the store. Not logged yet, the key's own node goes into
+// the log, its values moved rather than copied.
+Store::iterator Erase(Pending& p, Store::iterator at) {
+  UndoLog& undo = p.savepoints.back().undo;
+  const auto logged = undo.lower_bound(at->first);
+  if (logged != undo.end() && logged->first == at->first) return p.current.erase(at);
+  const auto next = std::next(at);
+  // The log's entry first: once it is made, nothing left can fail.
+  undo.emplace_hint(logged, at->first, Store::node_type())->second = p.current.extract(at);
+  return next;
+}
+
+// Whether the logged keys differ from what they were: a value set to the text
+// it had, or a key removed and made again as it was, is no change.
+bool Changed(const UndoLog& undo, const Store& store) {
+  for (const auto& [key, former] : undo) {
+    const auto now = store.find(key);
+    if (former.empty() ? now != store.end() : now == store.end() || now->second != former.mapped()) return true;
+  }
+  return false;
+}
+
+void Undo(UndoLog& undo, Store& store) {
+  for (auto& [key, former] : undo) {
+    const auto now = store.find(key);
+    if (former.empty()) {
+      if (now != store.end()) store.erase(now);
+    } else if (now != store.end()) {
+      now->second = std::move(former.mapped());
+    } else {
+      store.insert(std::move(former));
+    }
+  }
+  undo.clear();
 }
 
 // One call on its own is a transaction of its own; inside an open one it joins it.
 template <class F>
 auto Transact(F&& f) {
   Transaction one;
-  auto result = f(Current());
+  Current();
+  auto result = f(t_pending);
   one.Commit();
   return result;
+}
+
+// The keys below `root` all start with root + '\\', so in byte order they
+// follow one another from the first of them on.
+Store::iterator FirstBelow(Store& store, const std::string& root) {
+  const std::string prefix = root + '\\';
+  const auto at = store.lower_bound(prefix);
+  return at != store.end() && at->first.compare(0, prefix.size(), prefix) == 0 ? at : store.end();
 }
 
 bool Below(const std::string& key, const std::string& root) {
@@ -613,35 +706,45 @@ bool Below(const std::string& key, const std::string& root) {
 
 Transaction::Transaction() {
   Pending& p = t_pending;
-  p.savepoints.push_back(p.read ? std::optional<Json>(p.current) : std::nullopt);
+  p.savepoints.push_back({p.read, {}});
 }
 
 Transaction::~Transaction() {
   Pending& p = t_pending;
-  if (!committed_) {
-    if (p.savepoints.back())
-      p.current = std::move(*p.savepoints.back());
-    else
-      p.Forget();  // read inside this transaction: the next use reads it afresh
-  }
+  Savepoint mine = std::move(p.savepoints.back());
   p.savepoints.pop_back();
-  if (p.savepoints.empty()) p.Forget();
+  if (p.savepoints.empty()) {
+    p.Forget();
+  } else if (committed_) {
+    // Its changes become the enclosing transaction's, to keep or take back; a
+    // key that one had changed already keeps the state it had before that.
+    p.savepoints.back().undo.merge(mine.undo);
+  } else if (mine.read) {
+    Undo(mine.undo, p.current);
+  } else {
+    p.Forget();  // read inside this transaction: the next use reads it afresh
+  }
 }
 
 bool Transaction::Commit() {
   Pending& p = t_pending;
   committed_ = true;
   if (!p.read) return false;
-  const auto& begun = p.savepoints.back();
-  const bool changed = p.current != (begun ? *begun : *p.read);
+  const UndoLog& undo = p.savepoints.back().undo;
+  const bool changed = Changed(undo, p.current);
   if (p.savepoints.size() == 1 && changed) {
     committed_ = false;  // a failed write changes nothing
     while (!Doing("writing the registry store " + p.path, [&] { return Save(p.path, p.current, p.lock >= 0); })) {
       // Another writer created the store since this one found none: its
-      // values, with this transaction's on top (found none, it removed none).
-      Json created = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
-      for (const auto& [key, values] : p.current.items())
-        for (const auto& [name, value] : values.items()) created[key][name] = value;
+      // values, with this transaction's on top (found none, it removed none,
+      // and every key it holds is in the log).
+      Store created = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
+      for (const auto& logged : undo) {
+        const auto now = p.current.find(logged.first);
+        if (now == p.current.end()) continue;
+        Values& values = created[now->first];
+        for (const auto& [name, value] : now->second) values[name] = value;
+      }
       p.current = std::move(created);
     }
     committed_ = true;
@@ -649,13 +752,13 @@ bool Transaction::Commit() {
   return changed;
 }
 
-// Read first, then a savepoint of what was read, so that its end puts back
-// exactly that, and an enclosing transaction keeps the store it read.
+// Read first, then a savepoint with nothing logged, so that its end puts back
+// exactly what was read, and an enclosing transaction keeps the store it read.
 Snapshot::Snapshot() {
   Pending& p = t_pending;
   Current();
   try {
-    p.savepoints.emplace_back(p.current);
+    p.savepoints.push_back({true, {}});
   } catch (...) {
     if (p.savepoints.empty()) p.Forget();
     throw;
@@ -670,9 +773,12 @@ Snapshot::Snapshot() {
 
 Snapshot::~Snapshot() {
   Pending& p = t_pending;
-  p.current = std::move(*p.savepoints.back());
+  Savepoint mine = std::move(p.savepoints.back());
   p.savepoints.pop_back();
-  if (p.savepoints.empty()) p.Forget();
+  if (p.savepoints.empty())
+    p.Forget();  // what was read goes, and every change in it with it
+  else
+    Undo(mine.undo, p.current);
 }
 
 void RequireWritable() {
@@ -711,65 +817,176 @@ std::string StorePath() {
 }
 
 void SetValue(const std::string& key, const std::string& name, const std::string& value) {
-  Transact([&](Json& store) {
-    store[key][name] = value;
+  Transact([&](Pending& p) {
+    if (const auto k = p.current.find(key); k != p.current.end()) {
+      const auto v = k->second.find(name);
+      if (v != k->second.end() && v->second == value) return true;
+    }
+    Record(p, key);
+    p.current[key][name] = value;
     return true;
   });
 }
 
 std::optional<std::string> GetValue(const std::string& key, const std::string& name) {
-  return Transact([&](Json& store) -> std::optional<std::string> {
-    auto k = store.find(key);
-    if (k == store.end()) return std::nullopt;
-    auto v = k->find(name);
-    if (v == k->end()) return std::nullopt;
-    return v->get<std::string>();
+  return Transact([&](Pending& p) -> std::optional<std::string> {
+    const auto k = p.current.find(key);
+    if (k == p.current.end()) return std::nullopt;
+    const auto v = k->second.find(name);
+    if (v == k->second.end()) return std::nullopt;
+    return v->second;
   });
 }
 
 bool KeyExists(const std::string& key) {
-  return Transact([&](Json& store) {
-    if (store.contains(key)) return true;
-    for (const auto& [k, v] : store.items())
-      if (Below(k, key)) return true;
-    return false;
+  return Transact([&](Pending& p) {
+    return p.current.count(key) != 0 || FirstBelow(p.current, key) != p.current.end();
   });
 }
 
 bool DeleteTree(const std::string& key) {
-  return Transact([&](Json& store) {
-    std::vector<std::string> doomed;
-    for (const auto& [k, v] : store.items())
-      if (k == key || Below(k, key)) doomed.push_back(k);
-    for (const auto& k : doomed) store.erase(k);
-    return !doomed.empty();
+  return Transact([&](Pending& p) {
+    bool removed = false;
+    if (const auto k = p.current.find(key); k != p.current.end()) {
+      Erase(p, k);
+      removed = true;
+    }
+    for (auto k = FirstBelow(p.current, key); k != p.current.end() && Below(k->first, key); removed = true)
+      k = Erase(p, k);
+    return removed;
   });
 }
 
 bool DeleteValue(const std::string& key, const std::string& name) {
-  return Transact([&](Json& store) {
-    auto it = store.find(key);
-    if (it == store.end() || !it->contains(name)) return false;
-    it->erase(name);
+  return Transact([&](Pending& p) {
+    auto k = p.current.find(key);
+    if (k == p.current.end() || k->second.count(name) == 0) return false;
+    Record(p, key);
+    k->second.erase(name);
     // Keys exist through their values and subkeys, so an emptied key is gone
     // once its entry is, and its parents with it when nothing else holds them.
-    if (it->empty()) store.erase(it);
+    if (k->second.empty()) Erase(p, k);
     return true;
   });
 }
 
 std::vector<std::string> SubKeys(const std::string& key) {
-  return Transact([&](Json& store) {
+  return Transact([&](Pending& p) {
     // A set, not a check against the last child: "A\\1.0.1" sorts between
     // "A\\1.0" and "A\\1.0\\x", so one child's keys need not be adjacent.
     std::set<std::string> children;
-    for (const auto& [k, v] : store.items()) {
-      if (!Below(k, key)) continue;
-      std::string rest = k.substr(key.size() + 1);
-      children.insert(rest.substr(0, rest.find('\\')));
+    for (auto k = FirstBelow(p.current, key); k != p.current.end() && Below(k->first, key); ++k) {
+      const std::string_view rest = std::string_view(k->first).substr(key.size() + 1);
+      children.emplace(rest.substr(0, rest.find('\\')));
     }
     return std::vector<std::string>(children.begin(), children.end());
   });
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence that starts at text[at], 0
+// when none does (by Unicode's table of well-formed byte sequences: no
+// overlong forms, no surrogates, nothing above U+10FFFF).
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// The text as a JSON string, as the JSON library the store was first written
+// with escapes it, so a store rewritten keeps its bytes; false when it is no UTF-8.
+bool AppendString(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t plain = 0;  // the first byte not appended yet
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      const std::size_t length = Utf8Length(text, at);
+      if (length == 0) return false;
+      at += length;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++at;
+      continue;
+    }
+    out.append(text.substr(plain, at - plain));
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      }
+    }
+    plain = ++at;
+  }
+  out.append(text.substr(plain));
+  out += '"';
+  return true;
+}
+
+}  // namespace
+
+std::string StoreText(const Store& store, bool indented) {
+  if (store.empty()) return "{}";
+  std::string out;
+  const auto append = [&](const std::string& text, const std::string& key) {
+    if (!AppendString(out, text))
+      throw std::invalid_argument("the key " + Quoted(key) + " holds text that is no UTF-8, which JSON cannot hold");
+  };
+  const char* const open = indented ? "{\n" : "{";
+  const char* const next = indented ? ",\n" : ",";
+  const char* const colon = indented ? ": " : ":";
+  out += open;
+  for (auto k = store.begin(); k != store.end(); ++k) {
+    if (k != store.begin()) out += next;
+    if (indented) out += "  ";
+    append(k->first, k->first);
+    out += colon;
+    if (k->second.empty()) {
+      out += "{}";
+      continue;
+    }
+    out += open;
+    for (auto v = k->second.begin(); v != k->second.end(); ++v) {
+      if (v != k->second.begin()) out += next;
+      if (indented) out += "    ";
+      append(v->first, k->first);
+      out += colon;
+      append(v->second, k->first);
+    }
+    out += indented ? "\n  }" : "}";
+  }
+  out += indented ? "\n}" : "}";
+  return out;
 }
 
 }  // namespace host::registry

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -195,6 +196,138 @@ TEST_F(HostRegistryStore, ATransactionWritesOnceAtCommitOrNotAtAll) {
     EXPECT_FALSE(unchanged.Commit()) << "setting a value to what it is changes nothing";
   }
   EXPECT_EQ(text(), committed);
+}
+
+// Transactions inside one another and snapshots inside them: each one ended
+// without Commit takes back exactly its own changes, including those of the
+// transactions it holds that were committed, and leaves those of the
+// transactions around it; a key changed at several levels goes back to what
+// it was at each.
+TEST_F(HostRegistryStore, NestedTransactionsTakeBackTheirOwnChangesOnly) {
+  registry::SetValue("Kept", "", "before");
+  registry::SetValue("A\\B", "", "b");
+  registry::SetValue("A\\B", "x", "1");
+  {
+    registry::Transaction outer;
+    registry::SetValue("A\\B", "x", "outer");
+    registry::SetValue("Outer", "", "o");
+    {
+      registry::Transaction middle;
+      registry::SetValue("A\\B", "x", "middle");
+      {
+        registry::Transaction inner;
+        registry::SetValue("A\\B", "x", "inner");
+        EXPECT_TRUE(registry::DeleteTree("A"));
+        EXPECT_TRUE(registry::DeleteValue("Kept", ""));
+        EXPECT_TRUE(registry::DeleteValue("Outer", ""));
+        registry::SetValue("New", "", "n");
+        EXPECT_TRUE(inner.Commit());
+      }
+      EXPECT_FALSE(registry::KeyExists("A"));
+      {
+        registry::Snapshot view;
+        registry::SetValue("A\\B", "x", "seen in the snapshot");
+        registry::SetValue("Viewed", "", "v");
+        {
+          registry::Transaction joined;
+          EXPECT_TRUE(registry::DeleteValue("New", ""));
+          EXPECT_TRUE(joined.Commit());
+        }
+      }
+      EXPECT_FALSE(registry::KeyExists("A"));
+      EXPECT_FALSE(registry::KeyExists("Viewed"));
+      EXPECT_EQ(registry::GetValue("New"), "n");
+    }
+    EXPECT_EQ(registry::GetValue("A\\B", "x"), "outer");
+    EXPECT_EQ(registry::GetValue("A\\B"), "b");
+    EXPECT_EQ(registry::GetValue("Kept"), "before");
+    EXPECT_EQ(registry::GetValue("Outer"), "o");
+    EXPECT_FALSE(registry::KeyExists("New"));
+    EXPECT_EQ(registry::SubKeys("A"), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(outer.Commit());
+  }
+  const auto written = nlohmann::json::parse(std::ifstream(store_.Path()));
+  EXPECT_EQ(written, nlohmann::json::parse(R"({"A\\B": {"": "b", "x": "outer"}, "Kept": {"": "before"},
+                                               "Outer": {"": "o"}})"));
+}
+
+// A transaction has changed the store when a key ends up other than it was,
+// not when a call was made: what is set back or made again as it was is no
+// change, and the store is not written.
+TEST_F(HostRegistryStore, ATransactionChangedTheStoreOnlyWhereAKeyEndsUpOtherwise) {
+  const std::string before = R"({"Empty": {}, "K": {"": "k", "x": "1"}, "K\\Sub": {"": "s"}})";
+  struct Case {
+    const char* what;
+    std::function<void()> calls;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"a value set to the text it has", [] { registry::SetValue("K", "x", "1"); }, false},
+      {"a value set to other text and back",
+       [] {
+         registry::SetValue("K", "x", "2");
+         registry::SetValue("K", "x", "1");
+       },
+       false},
+      {"a value removed and set again",
+       [] {
+         registry::DeleteValue("K", "x");
+         registry::SetValue("K", "x", "1");
+       },
+       false},
+      {"a tree removed and made again",
+       [] {
+         registry::DeleteTree("K");
+         registry::SetValue("K\\Sub", "", "s");
+         registry::SetValue("K", "x", "1");
+         registry::SetValue("K", "", "k");
+       },
+       false},
+      {"a new key made and removed",
+       [] {
+         registry::SetValue("New", "", "n");
+         registry::DeleteTree("New");
+       },
+       false},
+      {"a change taken back by an inner transaction",
+       [] {
+         registry::Transaction inner;
+         registry::SetValue("K", "x", "2");
+       },
+       false},
+      {"lookups only",
+       [] {
+         registry::GetValue("K");
+         registry::KeyExists("K\\Sub");
+         registry::SubKeys("K");
+         registry::DeleteValue("K", "none");
+         registry::DeleteTree("None");
+       },
+       false},
+      {"a value set to other text", [] { registry::SetValue("K", "x", "2"); }, true},
+      {"a value added", [] { registry::SetValue("K", "y", "1"); }, true},
+      {"a value removed", [] { registry::DeleteValue("K", "x"); }, true},
+      {"a subkey removed", [] { registry::DeleteTree("K\\Sub"); }, true},
+      // Keys exist through their values: one without any is gone once emptied.
+      {"a key without values given one and emptied",
+       [] {
+         registry::SetValue("Empty", "v", "1");
+         registry::DeleteValue("Empty", "v");
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(store_.Path(), std::ios::trunc) << before;
+    {
+      registry::Transaction t;
+      c.calls();
+      EXPECT_EQ(t.Commit(), c.changed);
+    }
+    std::stringstream now;
+    now << std::ifstream(store_.Path()).rdbuf();
+    EXPECT_EQ(now.str() != before, c.changed);
+  }
 }
 
 // Writers that read, change and write the store at the same time each keep

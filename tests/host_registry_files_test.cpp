@@ -28,6 +28,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/registry_store.h"
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"
@@ -352,6 +354,48 @@ TEST_F(HostRegistryFiles, AStoreTooLargeIndentedIsWrittenWithoutBlanks) {
   const Json written = Json::parse(std::ifstream(store_.Path()));
   EXPECT_EQ(written.at("Big"), big);
   EXPECT_EQ(written.at("New").at(""), "added");
+}
+
+// The store is written byte for byte as the JSON library wrote it before,
+// indented and without blanks: keys and value names in byte order, and only
+// '"', '\\' and control characters escaped, UTF-8 left as it is. A store
+// read and written again keeps its bytes.
+TEST_F(HostRegistryFiles, TheStoreIsWrittenAsTheJsonLibraryWritesIt) {
+  const registry::Store store = {
+      {"Empty", {}},
+      {"", {{"", ""}}},
+      {"Escapes \"\\/", {{"controls", "\b\f\n\r\t \x01\x1f\x7f end"}, {"quote\"", "back\\slash"}}},
+      {"UTF-8 \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbf", {{"\xc3\xa9", "\xe2\x80\xa8 \xf4\x8f\xbf\xbf"}}},
+      {"a", {{"z", "1"}, {"Z", "2"}, {"\xc3\xa9", "3"}}},
+      {"A\\B", {{"", "{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}"}}},
+  };
+  Json json = Json::object();
+  for (const auto& [key, values] : store) {
+    json[key] = Json::object();
+    for (const auto& [name, value] : values) json[key][name] = value;
+  }
+  EXPECT_EQ(registry::StoreText(store, true), json.dump(2));
+  EXPECT_EQ(registry::StoreText(store, false), json.dump());
+  EXPECT_EQ(registry::StoreText({}, true), Json::object().dump(2));
+  EXPECT_EQ(registry::StoreText({}, false), Json::object().dump());
+
+  Write(store_.Path(), json.dump(2) + "\n");
+  registry::SetValue("b", "", "added");
+  json["b"][""] = "added";
+  std::stringstream written;
+  written << std::ifstream(store_.Path(), std::ios::binary).rdbuf();
+  EXPECT_EQ(written.str(), json.dump(2) + "\n");
+
+  // Text that is no UTF-8 has no JSON form: the write is refused and the store left as it was.
+  const std::string bad[] = {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"};
+  for (std::size_t i = 0; i < std::size(bad); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(registry::StoreText({{"K", {{"", bad[i]}}}}, false), std::invalid_argument);
+    EXPECT_THROW(registry::SetValue("K", "", bad[i]), host::AutomationError);
+    std::stringstream now;
+    now << std::ifstream(store_.Path(), std::ios::binary).rdbuf();
+    EXPECT_EQ(now.str(), written.str());
+  }
 }
 
 // A change that would make the store larger than any run may read is refused
