@@ -6,11 +6,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,7 +158,11 @@ class ChildrenKept {
 
 // The child of the trial: loads the file, unloads it and ends, reporting on
 // `report` (its standard error too, where the loader writes) why it could not.
-[[noreturn]] void TrialChild(const std::string& full, int report) {
+[[noreturn]] void TrialChild(const std::string& full, int report, pid_t parent) {
+  // The trial never outlives the tool, however the tool ends (killed
+  // included): the system ends it with its parent. A parent that ended
+  // before this was set is seen by the child's new parent's number.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
   if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) ::_exit(2);
   // A module's constructors run here as well: they must not take the
   // caller's input or print its output twice.
@@ -197,12 +205,30 @@ class ChildrenKept {
   ::_exit(0);
 }
 
+// How long the trial load may take. A loader stuck in a damaged file (a hash
+// chain that leads back to itself makes it look a symbol up forever), a
+// module constructor that never returns, or a sanitizer's report that blocks
+// would otherwise hang the tool.
+constexpr auto kTrialTime = std::chrono::seconds(10);
+
+// The child's end as a descriptor poll() waits on; -1 where the system has
+// none, and the wait then looks at the child every few milliseconds.
+int ChildEndFd(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
+
 // Loads the file once in a child process, which bears the damage when the
 // system loader faults or gives up on it: the loader trusts a file's program
 // headers and dynamic section, and a wrong value there makes it fault
 // (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
-// exit 127) instead of failing dlopen(). Throws std::runtime_error naming the
-// file and how the loader failed.
+// exit 127) instead of failing dlopen(). A child still running after
+// kTrialTime is killed. Throws std::runtime_error naming the file and how the
+// loader failed.
 void TrialLoad(const std::string& path, const std::string& full) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2];
@@ -210,31 +236,55 @@ void TrialLoad(const std::string& path, const std::string& full) {
     throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
   UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
   ChildrenKept kept;
+  const pid_t parent = ::getpid();
+  const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
   // The tools load a module before they start any thread, so the child
   // inherits no lock that another thread held at the fork (of the allocator,
   // the loader, stdio) and may call dlopen() as this process would.
   const pid_t child = ::fork();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd);
+  if (child == 0) TrialChild(full, writeEnd, parent);
   ::close(writeEnd.Release());
+  UniqueFd childEnd(ChildEndFd(child));
 
   // Only the start of what the child writes is kept; the rest is read and
-  // dropped, so a child that writes much never blocks on a full pipe.
+  // dropped, so a child that writes much never blocks on a full pipe. The
+  // pipe may stay open after the child ended (a process the module started
+  // holds it): the child's end, not the pipe's, ends the wait.
   constexpr std::size_t kKept = 4096;
   std::string text;
   char buf[1024];
-  for (;;) {
-    const ssize_t got = ::read(readEnd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buf, std::min(static_cast<std::size_t>(got), kKept - std::min(kKept, text.size())));
-  }
+  bool piped = true;
   int status = 0;
-  pid_t ended;
-  while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended > 0) break;
+    if (ended < 0 && errno != EINTR)
+      throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
+                               std::to_string(kTrialTime.count()) + " seconds");
+    }
+    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {childEnd, POLLIN, 0}};
+    // Without a descriptor for the child's end, the child is looked at again every few milliseconds.
+    const int wait = static_cast<int>(childEnd >= 0 ? left.count() : std::min<long long>(left.count(), 20));
+    if (::poll(watched, 2, wait) > 0 && piped && watched[0].revents != 0) {
+      const ssize_t got = ::read(readEnd, buf, sizeof buf);
+      if (got > 0)
+        text.append(buf, std::min(static_cast<std::size_t>(got), kKept - std::min(kKept, text.size())));
+      else if (got == 0 || errno != EINTR)
+        piped = false;
+    }
   }
-  if (ended < 0) throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+  // What the child wrote before it ended is in the pipe now.
+  if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
+    for (ssize_t got; text.size() < kKept && (got = ::read(readEnd, buf, sizeof buf)) > 0;)
+      text.append(buf, std::min(static_cast<std::size_t>(got), kKept - text.size()));
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
 
   const std::string said = TellingLine(text);
