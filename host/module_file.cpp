@@ -191,6 +191,13 @@ class Image {
       if (address >= p->p_vaddr && address - p->p_vaddr < p->p_filesz) return p->p_filesz - (address - p->p_vaddr);
     return 0;
   }
+  // Whether a loadable segment spans the address (its end included, where
+  // the linker places symbols that mark it).
+  bool Spans(std::uint64_t address) const {
+    return std::any_of(loads_.begin(), loads_.end(), [&](const Phdr* p) {
+      return address >= p->p_vaddr && address - p->p_vaddr <= p->p_memsz;
+    });
+  }
   template <typename T>
   std::optional<T> Get(std::uint64_t address) {
     const unsigned char* at = At(address, sizeof(T));
@@ -264,7 +271,12 @@ class SymbolCheck {
     if (!end) return std::nullopt;
     return std::string_view(start, static_cast<const char*>(end) - start);
   }
-  static std::string Quoted(std::string_view name) { return "'" + Excerpt(name) + "'"; }
+  static std::string Quoted(std::string_view name) {
+    std::string quoted = "'";
+    quoted += Excerpt(name);
+    quoted += '\'';
+    return quoted;
+  }
 
   std::string Strings() {
     if (!Has(DT_STRTAB)) return "its dynamic section names a symbol table but no string table (DT_STRTAB)";
@@ -462,6 +474,7 @@ class SymbolCheck {
           if (!a || ++entries > kMostEntries) return table + " run beyond its file";
           if (!name(a->vna_name)) return table + " name a version outside its string table";
           known.insert(a->vna_other & 0x7fff);
+          needed_[a->vna_other & 0x7fff] = std::string(*Name(a->vna_name));
           if (a->vna_next == 0) break;
           aux += a->vna_next;
         }
@@ -484,7 +497,20 @@ class SymbolCheck {
     const unsigned bind = ELF64_ST_BIND(s.st_info), type = ELF64_ST_TYPE(s.st_info);
     const auto name = Name(s.st_name);
     if (!name) return "its symbol table (DT_SYMTAB) names symbol " + std::to_string(i) + " outside its string table";
-    if (s.st_shndx == SHN_UNDEF) return "";
+    if (s.st_shndx == SHN_UNDEF) {
+      // A reference of any visibility but the default is taken from the file
+      // itself, where an undefined symbol stands at address 0.
+      if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT)
+        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
+               ", which it takes from another file, a visibility that makes the loader take it from this one";
+      // The loader sets a weak reference it does not find to 0 without a
+      // word: one the file takes with a version from a library it needs is
+      // looked up there by the trial load.
+      if (bind == STB_WEAK && versym_ != 0)
+        if (const auto version = needed_.find(Version(i) & 0x7fff); version != needed_.end())
+          weak_.push_back({std::string(*name), version->second});
+      return "";
+    }
     if (bind != STB_LOCAL && bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)
       return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) + " a binding the loader does not know (" +
              std::to_string(bind) + ")";
@@ -495,9 +521,20 @@ class SymbolCheck {
     if (!TypeLookedUp(type))
       return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
              " a type the loader never looks up (" + std::to_string(type) + ")";
+    // An address the module never maps (an absolute value and a thread-local
+    // offset are no addresses in it); an address changed within its segments
+    // cannot be told from a right one.
+    if (s.st_shndx != SHN_ABS && type != STT_TLS && !image_.Spans(s.st_value))
+      return "its symbol table (DT_SYMTAB) places its symbol " + Quoted(*name) + " at " + Hex(s.st_value) +
+             ", outside its loadable segments";
     return Has(DT_GNU_HASH) ? GnuFind(i, *name) : SysvFind(i, *name);
   }
 
+ public:
+  std::vector<WeakImport> weak_;
+
+ private:
+  std::map<std::uint16_t, std::string> needed_;
   Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
   const std::vector<Shdr>& sh_;
@@ -507,7 +544,7 @@ class SymbolCheck {
   std::uint64_t bloom_ = 0, buckets_ = 0, chains_ = 0, chainLinks_ = 0;
 };
 
-std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
+std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, std::vector<WeakImport>& weak) {
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
   const Phdr* relro = nullptr;
@@ -545,7 +582,9 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
   {
     Image image(fd, loads);
-    if (std::string defect = SymbolCheck(image, tag, sh).Defect(); !defect.empty()) return defect;
+    SymbolCheck symbols(image, tag, sh);
+    if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
+    weak = std::move(symbols.weak_);
   }
   // Without section headers there is nothing to hold the tables against.
   if (sh.empty()) return "";
@@ -590,7 +629,7 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
 }
 
 // The reason the file cannot be loaded, or "" when it can.
-std::string Defect(int fd, std::uint64_t size) {
+std::string Defect(int fd, std::uint64_t size, std::vector<WeakImport>& weak) {
   Ehdr eh{};
   const ssize_t got = ::pread(fd, &eh, sizeof eh, 0);
   if (got < 0) return std::strerror(errno);
@@ -639,13 +678,13 @@ std::string Defect(int fd, std::uint64_t size) {
   // file without them has lost its end.
   if (eh.e_shnum != 0 && !Within(eh.e_shoff, std::uint64_t{eh.e_shnum} * eh.e_shentsize, size))
     return "cut short: its section headers end beyond its " + Bytes(size);
-  if (std::string layout = LayoutDefect(fd, eh, ph); !layout.empty()) return layout;
+  if (std::string layout = LayoutDefect(fd, eh, ph, weak); !layout.empty()) return layout;
   return "";
 }
 
 }  // namespace
 
-void CheckModuleFile(const std::string& path) {
+std::vector<WeakImport> CheckModuleFile(const std::string& path) {
   const auto refuse = [&](const std::string& defect) { throw std::runtime_error(path + ": cannot be loaded: " + defect); };
   // Judged by name first: a socket cannot be opened at all, and opening a
   // device may act on it.
@@ -659,7 +698,10 @@ void CheckModuleFile(const std::string& path) {
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
-  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size)); !defect.empty()) refuse(defect);
+  std::vector<WeakImport> weak;
+  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size), weak); !defect.empty())
+    refuse(defect);
+  return weak;
 }
 
 }  // namespace host

@@ -158,7 +158,7 @@ class ChildrenKept {
 
 // The child of the trial: loads the file, unloads it and ends, reporting on
 // `report` (its standard error too, where the loader writes) why it could not.
-[[noreturn]] void TrialChild(const std::string& full, int report, pid_t parent) {
+[[noreturn]] void TrialChild(const std::string& full, int report, pid_t parent, const std::vector<WeakImport>& weak) {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
@@ -179,6 +179,16 @@ class ChildrenKept {
   };
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) fail("dlopen");
+  // A weak import the loader did not find is 0 without a word; one of the C
+  // library's (__cxa_finalize, which runs the module's destructors when it is
+  // unloaded) the module needs all the same.
+  for (const WeakImport& w : weak)
+    if (!dlvsym(handle, w.name.c_str(), w.version.c_str())) {
+      const std::string text = "its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
+                               ") is not found in the libraries it needs\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+      ::_exit(1);
+    }
   // The loader's look-ups in the file's symbol tables that come next in the
   // caller (the entry points, and dladdr() when the module asks for its own
   // file) walk tables the loader took on trust as well.
@@ -229,7 +239,7 @@ int ChildEndFd(pid_t child) {
 // exit 127) instead of failing dlopen(). A child still running after
 // kTrialTime is killed. Throws std::runtime_error naming the file and how the
 // loader failed.
-void TrialLoad(const std::string& path, const std::string& full) {
+void TrialLoad(const std::string& path, const std::string& full, const std::vector<WeakImport>& weak) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -244,7 +254,7 @@ void TrialLoad(const std::string& path, const std::string& full) {
   const pid_t child = ::fork();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd, parent);
+  if (child == 0) TrialChild(full, writeEnd, parent, weak);
   ::close(writeEnd.Release());
   UniqueFd childEnd(ChildEndFd(child));
 
@@ -303,12 +313,12 @@ void TrialLoad(const std::string& path, const std::string& full) {
 // process has loaded already is mapped and relocated: dlopen() only counts
 // another reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
-  CheckModuleFile(path);
+  const std::vector<WeakImport> weak = CheckModuleFile(path);
   const std::string full = FullPath(path);
   if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
     dlclose(loaded);
   else
-    TrialLoad(path, full);
+    TrialLoad(path, full, weak);
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

@@ -224,6 +224,15 @@ bool ChainValueByteChanged(std::string& file) {
   return true;
 }
 
+// A header that claims more buckets than any file holds: read as it claims,
+// the table would run far beyond the file.
+bool BucketCountHuge(std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  if (!s) return false;
+  Put(file, s->sh_offset, std::uint32_t{0xffffffff});
+  return true;
+}
+
 // The dynamic symbol the file defines with weak binding (a template
 // instantiation its own code calls through the PLT), else any it defines
 // globally: its index and entry's file offset.
@@ -249,6 +258,39 @@ bool DefinedNameByteChanged(std::string& file) {
   const std::uint64_t name = dynstr->sh_offset + Get<Elf64_Sym>(file, symbol->second).st_name;
   file[name + 2] = static_cast<char>(file[name + 2] ^ 0x01);
   return true;
+}
+
+// The dynamic symbol entry's file offset of the named undefined symbol.
+std::optional<std::uint64_t> UndefinedSymbol(const std::string& file, const std::string& wanted) {
+  const auto dynsym = Section(file, ".dynsym");
+  const auto dynstr = Section(file, ".dynstr");
+  if (!dynsym || !dynstr) return std::nullopt;
+  for (std::uint64_t at = dynsym->sh_offset; at + sizeof(Elf64_Sym) <= dynsym->sh_offset + dynsym->sh_size;
+       at += sizeof(Elf64_Sym)) {
+    const auto sym = Get<Elf64_Sym>(file, at);
+    if (sym.st_shndx == SHN_UNDEF &&
+        file.compare(dynstr->sh_offset + sym.st_name, wanted.size() + 1, wanted.c_str(), wanted.size() + 1) == 0)
+      return at;
+  }
+  return std::nullopt;
+}
+
+// The C library's __cxa_finalize, weakly bound, then becomes 0: the module's
+// destructors are not run when it is unloaded, and what they would have
+// removed runs at exit from code no longer mapped.
+bool WeakImportNameByteChanged(std::string& file) {
+  const auto at = UndefinedSymbol(file, "__cxa_finalize");
+  const auto dynstr = Section(file, ".dynstr");
+  if (!at || !dynstr) return false;
+  file[dynstr->sh_offset + Get<Elf64_Sym>(file, *at).st_name + 6] = 'z';
+  return true;
+}
+
+// A reference made hidden: the loader takes it from the file itself, at its address 0.
+bool ImportMadeHidden(std::string& file) {
+  const auto at = UndefinedSymbol(file, "memcpy");
+  if (!at) return false;
+  return Change<Elf64_Sym>(file, *at, [](Elf64_Sym& s) { s.st_other = STV_HIDDEN; });
 }
 
 // Version index 1 (global) made 0x4001, an index the file gives no version.
@@ -299,9 +341,15 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"a byte of the bloom filter cleared", BloomByteCleared, missed},
       {"a bucket's first symbol changed", BucketByteChanged, missed},
       {"a hash value of a chain changed", ChainValueByteChanged, missed},
+      {"a hash table header claiming 2^32-1 buckets", BucketCountHuge,
+       "its symbol hash table (DT_GNU_HASH) claims 4294967295 buckets"},
       {"a byte of a defined symbol's name changed", DefinedNameByteChanged, missed},
       {"a defined symbol's version index naming no version", VersionIndexOfNoVersion,
        "its symbol versions (DT_VERSYM) give its symbol '"},
+      {"a byte of a weakly bound import's name changed", WeakImportNameByteChanged,
+       loader + "its weakly bound symbol '__cxa_zinalize' (GLIBC_2.2.5) is not found in the libraries it needs"},
+      {"an import made hidden", ImportMadeHidden,
+       "its symbol table (DT_SYMTAB) gives its symbol 'memcpy', which it takes from another file, a visibility"},
       {"DT_HASH over a chain that points to itself", HashChainPointingToItself,
        "its symbol hash table (DT_HASH) has a chain that "},
   };
