@@ -503,6 +503,11 @@ class SymbolCheck {
       if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT)
         return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
                ", which it takes from another file, a visibility that makes the loader take it from this one";
+      // The linker writes one entry for each name a file takes: a second is
+      // a name offset changed to another import's name, which the loader
+      // would then give the module in place of the one it calls.
+      if (!name->empty() && !imports_.insert(*name).second)
+        return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
       // The loader sets a weak reference it does not find to 0 without a
       // word: one the file takes with a version from a library it needs is
       // looked up there by the trial load.
@@ -535,6 +540,7 @@ class SymbolCheck {
 
  private:
   std::map<std::uint16_t, std::string> needed_;
+  std::set<std::string_view> imports_;
   Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
   const std::vector<Shdr>& sh_;

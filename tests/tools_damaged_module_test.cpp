@@ -293,6 +293,14 @@ bool ImportMadeHidden(std::string& file) {
   return Change<Elf64_Sym>(file, *at, [](Elf64_Sym& s) { s.st_other = STV_HIDDEN; });
 }
 
+// The loader would then give the module memcpy where it calls memset.
+bool ImportNamedAsAnother(std::string& file) {
+  const auto memset = UndefinedSymbol(file, "memset"), memcpy = UndefinedSymbol(file, "memcpy");
+  if (!memset || !memcpy) return false;
+  const auto name = Get<Elf64_Sym>(file, *memcpy).st_name;
+  return Change<Elf64_Sym>(file, *memset, [&](Elf64_Sym& s) { s.st_name = name; });
+}
+
 // Version index 1 (global) made 0x4001, an index the file gives no version.
 bool VersionIndexOfNoVersion(std::string& file) {
   const auto symbol = DefinedSymbol(file);
@@ -350,6 +358,8 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        loader + "its weakly bound symbol '__cxa_zinalize' (GLIBC_2.2.5) is not found in the libraries it needs"},
       {"an import made hidden", ImportMadeHidden,
        "its symbol table (DT_SYMTAB) gives its symbol 'memcpy', which it takes from another file, a visibility"},
+      {"an import's name made another import's", ImportNamedAsAnother,
+       "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
       {"DT_HASH over a chain that points to itself", HashChainPointingToItself,
        "its symbol hash table (DT_HASH) has a chain that "},
   };
