@@ -13,9 +13,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "host/text.h"
 #include "host/unique_fd.h"
 
 namespace host {
@@ -26,6 +30,7 @@ using Ehdr = ElfW(Ehdr);
 using Phdr = ElfW(Phdr);
 using Shdr = ElfW(Shdr);
 using Dyn = ElfW(Dyn);
+using Sym = ElfW(Sym);
 
 // The ELF header of this library as it is mapped: the class, byte order and
 // machine of a file this process can load are the ones it was loaded with.
@@ -144,7 +149,408 @@ bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::
   return true;
 }
 
-std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
+// ---- the symbols as the loader finds them
+//
+// The loader looks every symbol up by name through the file's hash table and
+// takes the table on trust: a changed byte there, or in a name the file
+// defines, makes it miss the module's own definition. A reference the module
+// makes to a weak definition of its own (a template instantiation called
+// through the PLT) then resolves to address 0 without a word, and the module
+// jumps there the first time it calls it; a chain that leads back to itself
+// makes the loader search forever. So every symbol the file exports is looked
+// up here as the loader walks the tables, every walk bounded, and every read
+// held to the file.
+
+// The file's bytes at the addresses its loadable segments map them to: what
+// the loader reads at an address the dynamic section gives. A segment is read
+// when first needed, so memory stays within the file's size.
+class Image {
+ public:
+  Image(int fd, const std::vector<const Phdr*>& loads) : fd_(fd), loads_(loads), bytes_(loads.size()) {}
+
+  // The `size` bytes at `address`, when they all lie in the part of one
+  // segment that is mapped from the file; nullptr otherwise.
+  const unsigned char* At(std::uint64_t address, std::uint64_t size) {
+    for (std::size_t i = 0; i < loads_.size(); ++i) {
+      const Phdr& p = *loads_[i];
+      if (address < p.p_vaddr || !Within(address - p.p_vaddr, size, p.p_filesz)) continue;
+      if (!bytes_[i]) {
+        std::vector<unsigned char> bytes(p.p_filesz);
+        if (::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(p.p_offset)) !=
+            static_cast<ssize_t>(bytes.size()))
+          return nullptr;
+        bytes_[i] = std::move(bytes);
+      }
+      return bytes_[i]->data() + (address - p.p_vaddr);
+    }
+    return nullptr;
+  }
+  // How many bytes from `address` on lie in one segment's file part.
+  std::uint64_t Extent(std::uint64_t address) const {
+    for (const Phdr* p : loads_)
+      if (address >= p->p_vaddr && address - p->p_vaddr < p->p_filesz) return p->p_filesz - (address - p->p_vaddr);
+    return 0;
+  }
+  // Whether a loadable segment spans the address (its end included, where
+  // the linker places symbols that mark it).
+  bool Spans(std::uint64_t address) const {
+    return std::any_of(loads_.begin(), loads_.end(), [&](const Phdr* p) {
+      return address >= p->p_vaddr && address - p->p_vaddr <= p->p_memsz;
+    });
+  }
+  template <typename T>
+  std::optional<T> Get(std::uint64_t address) {
+    const unsigned char* at = At(address, sizeof(T));
+    if (!at) return std::nullopt;
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+
+ private:
+  int fd_;
+  std::vector<const Phdr*> loads_;
+  std::vector<std::optional<std::vector<unsigned char>>> bytes_;
+};
+
+// The hash functions of the two tables, as the loader computes them.
+std::uint32_t GnuHash(std::string_view name) {
+  std::uint32_t h = 5381;
+  for (const unsigned char c : name) h = h * 33 + c;
+  return h;
+}
+std::uint32_t SysvHash(std::string_view name) {
+  std::uint32_t h = 0;
+  for (const unsigned char c : name) {
+    h = (h << 4) + c;
+    const std::uint32_t g = h & 0xf0000000u;
+    h ^= g >> 24;
+    h &= ~g;
+  }
+  return h;
+}
+
+// Symbol types the loader matches by name (anything else it passes over).
+bool TypeLookedUp(unsigned type) {
+  return type == STT_NOTYPE || type == STT_OBJECT || type == STT_FUNC || type == STT_COMMON || type == STT_TLS ||
+         type == STT_GNU_IFUNC;
+}
+
+class SymbolCheck {
+ public:
+  SymbolCheck(Image& image, const std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh)
+      : image_(image), tag_(tag), sh_(sh) {}
+
+  // The reason the loader would not find a symbol the file exports, or "".
+  std::string Defect() {
+    if (!Has(DT_SYMTAB) || (!Has(DT_GNU_HASH) && !Has(DT_HASH))) return "";
+    symtab_ = tag_.at(DT_SYMTAB);
+    if (std::string defect = Strings(); !defect.empty()) return defect;
+    if (std::string defect = Has(DT_GNU_HASH) ? GnuTable() : SysvTable(); !defect.empty()) return defect;
+    if (!image_.At(symtab_, symbols_ * sizeof(Sym)))
+      return "its symbol table (DT_SYMTAB) of " + std::to_string(symbols_) +
+             " symbols does not lie within its loadable segments' bytes in the file";
+    if (std::string defect = Versions(); !defect.empty()) return defect;
+    for (std::uint64_t i = 1; i < symbols_; ++i)
+      if (std::string defect = Exported(i); !defect.empty()) return defect;
+    return "";
+  }
+
+ private:
+  bool Has(std::int64_t t) const { return tag_.count(t) != 0; }
+  Sym Symbol(std::uint64_t i) {
+    Sym s;
+    std::memcpy(&s, image_.At(symtab_ + i * sizeof(Sym), sizeof(Sym)), sizeof s);
+    return s;
+  }
+  // A name in the string table, ending within it; nullopt when it does not.
+  std::optional<std::string_view> Name(std::uint64_t offset) {
+    if (offset >= strsz_) return std::nullopt;
+    const char* start = reinterpret_cast<const char*>(strings_) + offset;
+    const void* end = std::memchr(start, '\0', strsz_ - offset);
+    if (!end) return std::nullopt;
+    return std::string_view(start, static_cast<const char*>(end) - start);
+  }
+  static std::string Quoted(std::string_view name) {
+    std::string quoted = "'";
+    quoted += Excerpt(name);
+    quoted += '\'';
+    return quoted;
+  }
+
+  std::string Strings() {
+    if (!Has(DT_STRTAB)) return "its dynamic section names a symbol table but no string table (DT_STRTAB)";
+    const std::uint64_t strtab = tag_.at(DT_STRTAB);
+    // The loader never reads the size; the strings must lie in the file all the same.
+    strsz_ = Has(DT_STRSZ) ? tag_.at(DT_STRSZ) : image_.Extent(strtab);
+    strings_ = image_.At(strtab, strsz_);
+    if (!strings_ || strsz_ == 0)
+      return "its string table (DT_STRTAB at " + Hex(strtab) + ", " + Bytes(strsz_) +
+             ") does not lie within its loadable segments' bytes in the file";
+    return "";
+  }
+
+  // The number of symbols: the dynamic symbol section's, where the section
+  // headers give the table the dynamic section names, else what the hash
+  // table reaches.
+  std::optional<std::uint64_t> SectionSymbols() const {
+    for (const Shdr& s : sh_)
+      if (s.sh_type == SHT_DYNSYM && s.sh_addr == symtab_ && s.sh_entsize == sizeof(Sym)) return s.sh_size / sizeof(Sym);
+    return std::nullopt;
+  }
+
+  // DT_GNU_HASH: a header (buckets, index of the first hashed symbol, bloom
+  // words, bloom shift), the bloom filter, the buckets and one hash value per
+  // hashed symbol, its lowest bit set on the last of a chain.
+  std::string GnuTable() {
+    const std::string table = "its symbol hash table (DT_GNU_HASH)";
+    const std::uint64_t at = tag_.at(DT_GNU_HASH);
+    const unsigned char* header = image_.At(at, 16);
+    if (!header) return table + " does not lie within its loadable segments' bytes in the file";
+    std::uint32_t h[4];
+    std::memcpy(h, header, sizeof h);
+    nbuckets_ = h[0];
+    symbias_ = h[1];
+    bloomWords_ = h[2];
+    bloomShift_ = h[3];
+    // The loader divides by the bucket count, masks with the bloom word count
+    // less one and shifts a native word by the bloom shift.
+    if (nbuckets_ == 0 || bloomWords_ == 0 || (bloomWords_ & (bloomWords_ - 1)) != 0 || bloomShift_ >= kBits)
+      return table + " is malformed: " + std::to_string(nbuckets_) + " buckets, " + std::to_string(bloomWords_) +
+             " bloom words, bloom shift " + std::to_string(bloomShift_);
+    bloom_ = at + 16;
+    buckets_ = bloom_ + std::uint64_t{bloomWords_} * sizeof(ElfW(Addr));
+    chains_ = buckets_ + std::uint64_t{nbuckets_} * 4;
+    if (!image_.At(bloom_, chains_ - bloom_))
+      return table + " claims " + std::to_string(nbuckets_) + " buckets and " + std::to_string(bloomWords_) +
+             " bloom words, more than its file holds";
+    std::uint64_t reached = symbias_;
+    if (const auto counted = SectionSymbols()) {
+      reached = *counted;
+    } else {
+      // Every chain runs on to the first hash value that ends one: the
+      // chains' ends, walked once each, give the number of symbols.
+      std::uint64_t end = 0;
+      for (std::uint32_t b = 0; b < nbuckets_; ++b) {
+        const std::uint32_t first = Bucket(b);
+        if (first == 0) continue;
+        if (first < symbias_) return table + " has a bucket before its first hashed symbol";
+        std::uint64_t i = std::max<std::uint64_t>(first, end);
+        for (;; ++i) {
+          const auto value = image_.Get<std::uint32_t>(chains_ + (i - symbias_) * 4);
+          if (!value) return table + " has a chain that runs beyond its file";
+          if (*value & 1) break;
+        }
+        end = std::max(end, i + 1);
+      }
+      reached = std::max<std::uint64_t>(end, symbias_);
+    }
+    symbols_ = reached;
+    if (symbias_ > symbols_)
+      return table + " hashes from symbol " + std::to_string(symbias_) + " on, beyond its " +
+             std::to_string(symbols_) + " symbols";
+    if (!image_.At(chains_, (symbols_ - symbias_) * 4))
+      return table + " does not lie within its loadable segments' bytes in the file";
+    for (std::uint32_t b = 0; b < nbuckets_; ++b) {
+      const std::uint32_t first = Bucket(b);
+      if (first != 0 && (first < symbias_ || first >= symbols_))
+        return table + " has a bucket that leads outside its " + std::to_string(symbols_) + " symbols";
+    }
+    return "";
+  }
+  // The bloom filter's words are native words.
+  static constexpr unsigned kBits = sizeof(ElfW(Addr)) * 8;
+  std::uint32_t Bucket(std::uint32_t b) { return *image_.Get<std::uint32_t>(buckets_ + std::uint64_t{b} * 4); }
+
+  // As the loader: the bloom filter first, then the bucket's chain, a symbol
+  // whose hash matches but for the lowest bit compared by name.
+  std::string GnuFind(std::uint64_t wanted, std::string_view name) {
+    const std::string table = "its symbol hash table (DT_GNU_HASH)";
+    const std::string missed = table + " does not find its symbol " + Quoted(name);
+    // The loader computes in a native word: a shift of 32 or more leaves no bits.
+    const std::uint64_t hash = GnuHash(name);
+    const auto word = *image_.Get<ElfW(Addr)>(bloom_ + ((hash / kBits) & (bloomWords_ - 1)) * sizeof(ElfW(Addr)));
+    const unsigned bit1 = hash % kBits;
+    const unsigned bit2 = (hash >> bloomShift_) % kBits;
+    if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed;
+    const std::uint32_t first = Bucket(static_cast<std::uint32_t>(hash % nbuckets_));
+    if (first == 0) return missed;
+    for (std::uint64_t i = first;; ++i) {
+      // Every walk ends at the table's end: a chain whose last value lost its end bit is damaged.
+      if (i >= symbols_) return table + " has a chain that runs past its " + std::to_string(symbols_) + " symbols";
+      const std::uint32_t value = *image_.Get<std::uint32_t>(chains_ + (i - symbias_) * 4);
+      if (((value ^ hash) >> 1) == 0 && Matches(i, wanted, name)) return "";
+      if (value & 1) return missed;
+    }
+  }
+
+  // DT_HASH: bucket and chain counts, the buckets and one chain link per symbol.
+  std::string SysvTable() {
+    const std::string table = "its symbol hash table (DT_HASH)";
+    const std::uint64_t at = tag_.at(DT_HASH);
+    const auto nbuckets = image_.Get<std::uint32_t>(at), nchain = image_.Get<std::uint32_t>(at + 4);
+    if (!nbuckets || !nchain) return table + " does not lie within its loadable segments' bytes in the file";
+    nbuckets_ = *nbuckets;
+    if (nbuckets_ == 0) return table + " is malformed: 0 buckets";
+    buckets_ = at + 8;
+    chains_ = buckets_ + std::uint64_t{nbuckets_} * 4;
+    if (!image_.At(buckets_, (std::uint64_t{nbuckets_} + *nchain) * 4))
+      return table + " claims " + std::to_string(nbuckets_) + " buckets and " + std::to_string(*nchain) +
+             " chain links, more than its file holds";
+    symbols_ = SectionSymbols().value_or(*nchain);
+    chainLinks_ = *nchain;
+    return "";
+  }
+
+  std::string SysvFind(std::uint64_t wanted, std::string_view name) {
+    const std::string table = "its symbol hash table (DT_HASH)";
+    std::uint64_t i = Bucket(static_cast<std::uint32_t>(SysvHash(name) % nbuckets_));
+    // A walk longer than the chain links can only go round in a circle.
+    for (std::uint64_t steps = 0; i != STN_UNDEF; ++steps) {
+      if (i >= chainLinks_ || i >= symbols_)
+        return table + " has a chain that leads past its " + std::to_string(std::min(chainLinks_, symbols_)) +
+               " symbols";
+      if (steps > chainLinks_) return table + " has a chain that leads back into itself";
+      if (Matches(i, wanted, name)) return "";
+      i = *image_.Get<std::uint32_t>(chains_ + i * 4);
+    }
+    return table + " does not find its symbol " + Quoted(name);
+  }
+
+  // Whether the loader, looking for symbol `wanted`, takes symbol `i`: a
+  // symbol it matches (defined, of a type it looks up, global, weak or
+  // unique) of that name and, where the file gives versions, that version.
+  bool Matches(std::uint64_t i, std::uint64_t wanted, std::string_view name) {
+    const Sym s = Symbol(i);
+    const unsigned type = ELF64_ST_TYPE(s.st_info), bind = ELF64_ST_BIND(s.st_info);
+    if ((s.st_value == 0 && type != STT_TLS) || s.st_shndx == SHN_UNDEF || !TypeLookedUp(type)) return false;
+    if (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE) return false;
+    if (i != wanted && Name(s.st_name) != name) return false;
+    if (versym_ == 0) return true;
+    const std::uint16_t want = Version(wanted), have = Version(i);
+    return (want & 0x7fff) == (have & 0x7fff) || ((have & 0x8000) == 0 && (have & 0x7fff) < 2);
+  }
+  std::uint16_t Version(std::uint64_t i) { return *image_.Get<std::uint16_t>(versym_ + i * 2); }
+
+  // The version tables: each version a symbol names is one the file declares
+  // (DT_VERDEF) or needs from another (DT_VERNEED), every entry and name in
+  // the file. The loader follows the entries' links to the one whose link is 0.
+  std::string Versions() {
+    if (!Has(DT_VERSYM)) return "";
+    versym_ = tag_.at(DT_VERSYM);
+    if (!image_.At(versym_, symbols_ * 2))
+      return "its symbol versions (DT_VERSYM) do not lie within its loadable segments' bytes in the file";
+    std::set<std::uint16_t> known = {0, 1};
+    // No file has more versions than an index can count.
+    constexpr int kMostEntries = 0x10000;
+    int entries = 0;
+    const auto name = [&](std::uint32_t offset) { return Name(offset).has_value(); };
+    if (Has(DT_VERDEF)) {
+      const std::string table = "its version definitions (DT_VERDEF)";
+      for (std::uint64_t at = tag_.at(DT_VERDEF);;) {
+        const auto d = image_.Get<ElfW(Verdef)>(at);
+        if (!d || ++entries > kMostEntries) return table + " run beyond its file";
+        known.insert(d->vd_ndx & 0x7fff);
+        std::uint64_t aux = at + d->vd_aux;
+        for (unsigned n = 0; n < std::max<unsigned>(d->vd_cnt, 1); ++n) {
+          const auto a = image_.Get<ElfW(Verdaux)>(aux);
+          if (!a || ++entries > kMostEntries) return table + " run beyond its file";
+          if (!name(a->vda_name)) return table + " name a version outside its string table";
+          if (a->vda_next == 0) break;
+          aux += a->vda_next;
+        }
+        if (d->vd_next == 0) break;
+        at += d->vd_next;
+      }
+    }
+    if (Has(DT_VERNEED)) {
+      const std::string table = "its version needs (DT_VERNEED)";
+      for (std::uint64_t at = tag_.at(DT_VERNEED);;) {
+        const auto v = image_.Get<ElfW(Verneed)>(at);
+        if (!v || ++entries > kMostEntries) return table + " run beyond its file";
+        if (!name(v->vn_file)) return table + " name a library outside its string table";
+        for (std::uint64_t aux = at + v->vn_aux;;) {
+          const auto a = image_.Get<ElfW(Vernaux)>(aux);
+          if (!a || ++entries > kMostEntries) return table + " run beyond its file";
+          if (!name(a->vna_name)) return table + " name a version outside its string table";
+          known.insert(a->vna_other & 0x7fff);
+          needed_[a->vna_other & 0x7fff] = std::string(*Name(a->vna_name));
+          if (a->vna_next == 0) break;
+          aux += a->vna_next;
+        }
+        if (v->vn_next == 0) break;
+        at += v->vn_next;
+      }
+    }
+    for (std::uint64_t i = 1; i < symbols_; ++i)
+      if (const std::uint16_t v = Version(i) & 0x7fff; known.count(v) == 0) {
+        const auto n = Name(Symbol(i).st_name);
+        return "its symbol versions (DT_VERSYM) give its symbol " + (n ? Quoted(*n) : std::to_string(i)) +
+               " the version " + std::to_string(v) + ", which it neither declares (DT_VERDEF) nor needs (DT_VERNEED)";
+      }
+    return "";
+  }
+
+  // A symbol the file defines for others is found by its name.
+  std::string Exported(std::uint64_t i) {
+    const Sym s = Symbol(i);
+    const unsigned bind = ELF64_ST_BIND(s.st_info), type = ELF64_ST_TYPE(s.st_info);
+    const auto name = Name(s.st_name);
+    if (!name) return "its symbol table (DT_SYMTAB) names symbol " + std::to_string(i) + " outside its string table";
+    if (s.st_shndx == SHN_UNDEF) {
+      // A reference of any visibility but the default is taken from the file
+      // itself, where an undefined symbol stands at address 0.
+      if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT)
+        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
+               ", which it takes from another file, a visibility that makes the loader take it from this one";
+      // The linker writes one entry for each name a file takes: a second is
+      // a name offset changed to another import's name, which the loader
+      // would then give the module in place of the one it calls.
+      if (!name->empty() && !imports_.insert(*name).second)
+        return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
+      // The loader sets a weak reference it does not find to 0 without a
+      // word: one the file takes with a version from a library it needs is
+      // looked up there by the trial load.
+      if (bind == STB_WEAK && versym_ != 0)
+        if (const auto version = needed_.find(Version(i) & 0x7fff); version != needed_.end())
+          weak_.push_back({std::string(*name), version->second});
+      return "";
+    }
+    if (bind != STB_LOCAL && bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)
+      return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) + " a binding the loader does not know (" +
+             std::to_string(bind) + ")";
+    const unsigned visibility = ELF64_ST_VISIBILITY(s.st_other);
+    if (bind == STB_LOCAL || (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) return "";
+    // The absolute zero symbols the linker adds for the versions a file declares are never looked up.
+    if (s.st_value == 0 && type != STT_TLS) return "";
+    if (!TypeLookedUp(type))
+      return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
+             " a type the loader never looks up (" + std::to_string(type) + ")";
+    // An address the module never maps (an absolute value and a thread-local
+    // offset are no addresses in it); an address changed within its segments
+    // cannot be told from a right one.
+    if (s.st_shndx != SHN_ABS && type != STT_TLS && !image_.Spans(s.st_value))
+      return "its symbol table (DT_SYMTAB) places its symbol " + Quoted(*name) + " at " + Hex(s.st_value) +
+             ", outside its loadable segments";
+    return Has(DT_GNU_HASH) ? GnuFind(i, *name) : SysvFind(i, *name);
+  }
+
+ public:
+  std::vector<WeakImport> weak_;
+
+ private:
+  std::map<std::uint16_t, std::string> needed_;
+  std::set<std::string_view> imports_;
+  Image& image_;
+  const std::map<std::int64_t, std::uint64_t>& tag_;
+  const std::vector<Shdr>& sh_;
+  std::uint64_t symtab_ = 0, symbols_ = 0, strsz_ = 0, versym_ = 0;
+  const unsigned char* strings_ = nullptr;
+  std::uint32_t nbuckets_ = 0, symbias_ = 0, bloomWords_ = 0, bloomShift_ = 0;
+  std::uint64_t bloom_ = 0, buckets_ = 0, chains_ = 0, chainLinks_ = 0;
+};
+
+std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, std::vector<WeakImport>& weak) {
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
   const Phdr* relro = nullptr;
@@ -180,6 +586,12 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
   const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
+  {
+    Image image(fd, loads);
+    SymbolCheck symbols(image, tag, sh);
+    if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
+    weak = std::move(symbols.weak_);
+  }
   // Without section headers there is nothing to hold the tables against.
   if (sh.empty()) return "";
   struct Table {
@@ -223,7 +635,7 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph) {
 }
 
 // The reason the file cannot be loaded, or "" when it can.
-std::string Defect(int fd, std::uint64_t size) {
+std::string Defect(int fd, std::uint64_t size, std::vector<WeakImport>& weak) {
   Ehdr eh{};
   const ssize_t got = ::pread(fd, &eh, sizeof eh, 0);
   if (got < 0) return std::strerror(errno);
@@ -272,13 +684,13 @@ std::string Defect(int fd, std::uint64_t size) {
   // file without them has lost its end.
   if (eh.e_shnum != 0 && !Within(eh.e_shoff, std::uint64_t{eh.e_shnum} * eh.e_shentsize, size))
     return "cut short: its section headers end beyond its " + Bytes(size);
-  if (std::string layout = LayoutDefect(fd, eh, ph); !layout.empty()) return layout;
+  if (std::string layout = LayoutDefect(fd, eh, ph, weak); !layout.empty()) return layout;
   return "";
 }
 
 }  // namespace
 
-void CheckModuleFile(const std::string& path) {
+std::vector<WeakImport> CheckModuleFile(const std::string& path) {
   const auto refuse = [&](const std::string& defect) { throw std::runtime_error(path + ": cannot be loaded: " + defect); };
   // Judged by name first: a socket cannot be opened at all, and opening a
   // device may act on it.
@@ -292,7 +704,10 @@ void CheckModuleFile(const std::string& path) {
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
-  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size)); !defect.empty()) refuse(defect);
+  std::vector<WeakImport> weak;
+  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size), weak); !defect.empty())
+    refuse(defect);
+  return weak;
 }
 
 }  // namespace host

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
+// A symbol the file takes, weakly bound, from a library it needs, with the
+// version it names there: the loader sets it to 0 without a word when the
+// name is not found, so only a load can tell that a damaged name is missing.
+struct WeakImport {
+  std::string name, version;
+};
+
 // Throws std::runtime_error naming the file and what is wrong with it unless
 // it is an ELF shared object of this process's class, byte order and
-// architecture whose headers, program headers and segments all lie within it.
-void CheckModuleFile(const std::string& path);
+// architecture whose headers, program headers and segments all lie within it
+// and whose symbols the loader finds. Returns its weak imports with a version.
+std::vector<WeakImport> CheckModuleFile(const std::string& path);
 
 }  // namespace host

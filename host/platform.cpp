@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -171,7 +175,11 @@ bool NoRoomFor(const std::string& full) {
 
 // The child of the trial: loads the file, unloads it and ends, reporting on
 // `report` (its standard error too, where the loader writes) why it could not.
-[[noreturn]] void TrialChild(const std::string& full, int report) noexcept try {
+[[noreturn]] void TrialChild(const std::string& full, int report, pid_t parent, const std::vector<WeakImport>& weak) noexcept try {
+  // The trial never outlives the tool, however the tool ends (killed
+  // included): the system ends it with its parent. A parent that ended
+  // before this was set is seen by the child's new parent's number.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
   if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) ::_exit(2);
   // A module's constructors run here as well: they must not take the
   // caller's input or print its output twice.
@@ -189,6 +197,16 @@ bool NoRoomFor(const std::string& full) {
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle && NoRoomFor(full)) ::_exit(kTrialOutOfMemory);
   if (!handle) fail("dlopen");
+  // A weak import the loader did not find is 0 without a word; one of the C
+  // library's (__cxa_finalize, which runs the module's destructors when it is
+  // unloaded) the module needs all the same.
+  for (const WeakImport& w : weak)
+    if (!dlvsym(handle, w.name.c_str(), w.version.c_str())) {
+      const std::string text = "its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
+                               ") is not found in the libraries it needs\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+      ::_exit(1);
+    }
   // The loader's look-ups in the file's symbol tables that come next in the
   // caller (the entry points, and dladdr() when the module asks for its own
   // file) walk tables the loader took on trust as well.
@@ -219,19 +237,39 @@ bool NoRoomFor(const std::string& full) {
   ::_exit(2);
 }
 
+// How long the trial load may take. A loader stuck in a damaged file (a hash
+// chain that leads back to itself makes it look a symbol up forever), a
+// module constructor that never returns, or a sanitizer's report that blocks
+// would otherwise hang the tool.
+constexpr auto kTrialTime = std::chrono::seconds(10);
+
+// The child's end as a descriptor poll() waits on; -1 where the system has
+// none, and the wait then looks at the child every few milliseconds.
+int ChildEndFd(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
+
 // Loads the file once in a child process, which bears the damage when the
 // system loader faults or gives up on it: the loader trusts a file's program
 // headers and dynamic section, and a wrong value there makes it fault
 // (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
-// exit 127) instead of failing dlopen(). Throws std::runtime_error naming the
-// file and how the loader failed.
-void TrialLoad(const std::string& path, const std::string& full) {
+// exit 127) instead of failing dlopen(). A child still running after
+// kTrialTime is killed. Throws std::runtime_error naming the file and how the
+// loader failed.
+void TrialLoad(const std::string& path, const std::string& full, const std::vector<WeakImport>& weak) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
     throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
   UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
   ChildrenKept kept;
+  const pid_t parent = ::getpid();
+  const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
   // The tools load a module before they start any thread, so the child
   // inherits no lock that another thread held at the fork (of the allocator,
   // the loader, stdio) and may call dlopen() as this process would.
@@ -239,25 +277,47 @@ void TrialLoad(const std::string& path, const std::string& full) {
   if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd);
+  if (child == 0) TrialChild(full, writeEnd, parent, weak);
   ::close(writeEnd.Release());
+  UniqueFd childEnd(ChildEndFd(child));
 
   // Only the start of what the child writes is kept; the rest is read and
-  // dropped, so a child that writes much never blocks on a full pipe.
+  // dropped, so a child that writes much never blocks on a full pipe. The
+  // pipe may stay open after the child ended (a process the module started
+  // holds it): the child's end, not the pipe's, ends the wait.
   constexpr std::size_t kKept = 4096;
   std::string text;
   char buf[1024];
-  for (;;) {
-    const ssize_t got = ::read(readEnd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buf, std::min(static_cast<std::size_t>(got), kKept - std::min(kKept, text.size())));
-  }
+  bool piped = true;
   int status = 0;
-  pid_t ended;
-  while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended > 0) break;
+    if (ended < 0 && errno != EINTR)
+      throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
+                               std::to_string(kTrialTime.count()) + " seconds");
+    }
+    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {childEnd, POLLIN, 0}};
+    // Without a descriptor for the child's end, the child is looked at again every few milliseconds.
+    const int wait = static_cast<int>(childEnd >= 0 ? left.count() : std::min<long long>(left.count(), 20));
+    if (::poll(watched, 2, wait) > 0 && piped && watched[0].revents != 0) {
+      const ssize_t got = ::read(readEnd, buf, sizeof buf);
+      if (got > 0)
+        text.append(buf, std::min(static_cast<std::size_t>(got), kKept - std::min(kKept, text.size())));
+      else if (got == 0 || errno != EINTR)
+        piped = false;
+    }
   }
-  if (ended < 0) throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+  // What the child wrote before it ended is in the pipe now.
+  if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
+    for (ssize_t got; text.size() < kKept && (got = ::read(readEnd, buf, sizeof buf)) > 0;)
+      text.append(buf, std::min(static_cast<std::size_t>(got), kKept - text.size()));
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (WIFEXITED(status) && WEXITSTATUS(status) == kTrialOutOfMemory) throw std::bad_alloc();
 
@@ -277,12 +337,12 @@ void TrialLoad(const std::string& path, const std::string& full) {
 // process has loaded already is mapped and relocated: dlopen() only counts
 // another reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
-  CheckModuleFile(path);
+  const std::vector<WeakImport> weak = CheckModuleFile(path);
   const std::string full = FullPath(path);
   if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
     dlclose(loaded);
   else
-    TrialLoad(path, full);
+    TrialLoad(path, full, weak);
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

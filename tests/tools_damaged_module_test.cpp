@@ -6,15 +6,28 @@
 // here from the built module, each with one field changed as a damaged copy
 // would have it.
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
@@ -152,9 +165,166 @@ bool PltRelocationsSize0(std::string& file) {
   return ChangeDynamicEntry(file, DT_PLTRELSZ, [](Elf64_Dyn& d) { d.d_un.d_val = 0; });
 }
 
+// The section header of the named section; nullopt when there is none.
+std::optional<Elf64_Shdr> Section(const std::string& file, const std::string& name) {
+  const auto eh = Get<Elf64_Ehdr>(file, 0);
+  const auto names = Get<Elf64_Shdr>(file, eh.e_shoff + std::uint64_t{eh.e_shstrndx} * eh.e_shentsize);
+  for (std::uint64_t i = 0; i < eh.e_shnum; ++i) {
+    const auto s = Get<Elf64_Shdr>(file, eh.e_shoff + i * eh.e_shentsize);
+    if (file.compare(names.sh_offset + s.sh_name, name.size() + 1, name.c_str(), name.size() + 1) == 0) return s;
+  }
+  return std::nullopt;
+}
+
+// The file offset of a hash-table word: the GNU table's header is four words,
+// its bloom filter `bloom` 64-bit words, then the buckets, then the chains.
+struct GnuHashLayout {
+  std::uint64_t buckets, chains;
+  std::uint32_t nbuckets, symbias;
+};
+std::optional<GnuHashLayout> GnuHash(const std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  if (!s) return std::nullopt;
+  const auto nbuckets = Get<std::uint32_t>(file, s->sh_offset), symbias = Get<std::uint32_t>(file, s->sh_offset + 4);
+  const std::uint64_t buckets = s->sh_offset + 16 + 8 * std::uint64_t{Get<std::uint32_t>(file, s->sh_offset + 8)};
+  return GnuHashLayout{buckets, buckets + 4 * std::uint64_t{nbuckets}, nbuckets, symbias};
+}
+
+// One byte of the bloom filter that has bits set, cleared: every bit was set
+// by a symbol the file defines, which the filter then says it lacks.
+bool BloomByteCleared(std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  const auto layout = GnuHash(file);
+  if (!s || !layout) return false;
+  for (std::uint64_t at = s->sh_offset + 16; at < layout->buckets; ++at)
+    if (file[at] != 0) {
+      file[at] = 0;
+      return true;
+    }
+  return false;
+}
+
+// The first symbol of a bucket's chain is then passed over.
+bool BucketByteChanged(std::string& file) {
+  const auto layout = GnuHash(file);
+  if (!layout) return false;
+  for (std::uint32_t b = 0; b < layout->nbuckets; ++b)
+    if (Get<std::uint32_t>(file, layout->buckets + 4 * b) != 0) {
+      ++file[layout->buckets + 4 * b];
+      return true;
+    }
+  return false;
+}
+
+// A hashed symbol's hash value no longer its name's (the bit that ends a chain kept).
+bool ChainValueByteChanged(std::string& file) {
+  const auto layout = GnuHash(file);
+  if (!layout) return false;
+  file[layout->chains] = static_cast<char>(file[layout->chains] ^ 0x10);
+  return true;
+}
+
+// A header that claims more buckets than any file holds: read as it claims,
+// the table would run far beyond the file.
+bool BucketCountHuge(std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  if (!s) return false;
+  Put(file, s->sh_offset, std::uint32_t{0xffffffff});
+  return true;
+}
+
+// The dynamic symbol the file defines with weak binding (a template
+// instantiation its own code calls through the PLT), else any it defines
+// globally: its index and entry's file offset.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> DefinedSymbol(const std::string& file) {
+  const auto dynsym = Section(file, ".dynsym");
+  if (!dynsym) return std::nullopt;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> global;
+  for (std::uint64_t i = 1; i < dynsym->sh_size / sizeof(Elf64_Sym); ++i) {
+    const std::uint64_t at = dynsym->sh_offset + i * sizeof(Elf64_Sym);
+    const auto sym = Get<Elf64_Sym>(file, at);
+    if (sym.st_shndx == SHN_UNDEF || sym.st_value == 0 || ELF64_ST_TYPE(sym.st_info) != STT_FUNC) continue;
+    if (ELF64_ST_BIND(sym.st_info) == STB_WEAK) return std::pair{i, at};
+    if (ELF64_ST_BIND(sym.st_info) == STB_GLOBAL && !global) global = std::pair{i, at};
+  }
+  return global;
+}
+
+// The loader then looks for the changed name, which the hash table does not hold.
+bool DefinedNameByteChanged(std::string& file) {
+  const auto symbol = DefinedSymbol(file);
+  const auto dynstr = Section(file, ".dynstr");
+  if (!symbol || !dynstr) return false;
+  const std::uint64_t name = dynstr->sh_offset + Get<Elf64_Sym>(file, symbol->second).st_name;
+  file[name + 2] = static_cast<char>(file[name + 2] ^ 0x01);
+  return true;
+}
+
+// The dynamic symbol entry's file offset of the named undefined symbol.
+std::optional<std::uint64_t> UndefinedSymbol(const std::string& file, const std::string& wanted) {
+  const auto dynsym = Section(file, ".dynsym");
+  const auto dynstr = Section(file, ".dynstr");
+  if (!dynsym || !dynstr) return std::nullopt;
+  for (std::uint64_t at = dynsym->sh_offset; at + sizeof(Elf64_Sym) <= dynsym->sh_offset + dynsym->sh_size;
+       at += sizeof(Elf64_Sym)) {
+    const auto sym = Get<Elf64_Sym>(file, at);
+    if (sym.st_shndx == SHN_UNDEF &&
+        file.compare(dynstr->sh_offset + sym.st_name, wanted.size() + 1, wanted.c_str(), wanted.size() + 1) == 0)
+      return at;
+  }
+  return std::nullopt;
+}
+
+// The C library's __cxa_finalize, weakly bound, then becomes 0: the module's
+// destructors are not run when it is unloaded, and what they would have
+// removed runs at exit from code no longer mapped.
+bool WeakImportNameByteChanged(std::string& file) {
+  const auto at = UndefinedSymbol(file, "__cxa_finalize");
+  const auto dynstr = Section(file, ".dynstr");
+  if (!at || !dynstr) return false;
+  file[dynstr->sh_offset + Get<Elf64_Sym>(file, *at).st_name + 6] = 'z';
+  return true;
+}
+
+// A reference made hidden: the loader takes it from the file itself, at its address 0.
+bool ImportMadeHidden(std::string& file) {
+  const auto at = UndefinedSymbol(file, "memcpy");
+  if (!at) return false;
+  return Change<Elf64_Sym>(file, *at, [](Elf64_Sym& s) { s.st_other = STV_HIDDEN; });
+}
+
+// The loader would then give the module memcpy where it calls memset.
+bool ImportNamedAsAnother(std::string& file) {
+  const auto memset = UndefinedSymbol(file, "memset"), memcpy = UndefinedSymbol(file, "memcpy");
+  if (!memset || !memcpy) return false;
+  const auto name = Get<Elf64_Sym>(file, *memcpy).st_name;
+  return Change<Elf64_Sym>(file, *memset, [&](Elf64_Sym& s) { s.st_name = name; });
+}
+
+// Version index 1 (global) made 0x4001, an index the file gives no version.
+bool VersionIndexOfNoVersion(std::string& file) {
+  const auto symbol = DefinedSymbol(file);
+  const auto versym = Section(file, ".gnu.version");
+  if (!symbol || !versym) return false;
+  file[versym->sh_offset + 2 * symbol->first + 1] = 0x40;
+  return true;
+}
+
+// A classic hash table of one bucket whose chain leads from symbol 1 back
+// to symbol 1: the loader looks any other name up forever.
+bool HashChainPointingToItself(std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  const auto dynsym = Section(file, ".dynsym");
+  if (!s || !dynsym || !ChangeDynamicEntry(file, DT_GNU_HASH, [](Elf64_Dyn& d) { d.d_tag = DT_HASH; })) return false;
+  const std::uint32_t words[] = {1, static_cast<std::uint32_t>(dynsym->sh_size / sizeof(Elf64_Sym)), 1, 0, 1};
+  for (std::size_t i = 0; i < std::size(words); ++i) Put(file, s->sh_offset + 4 * i, words[i]);
+  return true;
+}
+
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
   const std::string unmapped = "lies in no loadable segment: a program header is damaged";
+  const std::string missed = "its symbol hash table (DT_GNU_HASH) does not find its symbol '";
   const struct {
     const char* damage;
     bool (*apply)(std::string&);
@@ -173,8 +343,25 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"one byte of DT_FINI_ARRAY's tag changed", DestructorListTagByteChanged,
        "its dynamic section names its destructors (DT_FINI_ARRAY, DT_FINI_ARRAYSZ) other than its section"},
       {"DT_RELAENT 25", RelocationEntrySize25, loader + "Inconsistency detected by ld.so"},
-      {"DT_STRTAB far outside the file's segments", StringTableFarOutside, loader},
+      {"DT_STRTAB far outside the file's segments", StringTableFarOutside,
+       "its string table (DT_STRTAB at 0x"},
       {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged, loader},
+      {"a byte of the bloom filter cleared", BloomByteCleared, missed},
+      {"a bucket's first symbol changed", BucketByteChanged, missed},
+      {"a hash value of a chain changed", ChainValueByteChanged, missed},
+      {"a hash table header claiming 2^32-1 buckets", BucketCountHuge,
+       "its symbol hash table (DT_GNU_HASH) claims 4294967295 buckets"},
+      {"a byte of a defined symbol's name changed", DefinedNameByteChanged, missed},
+      {"a defined symbol's version index naming no version", VersionIndexOfNoVersion,
+       "its symbol versions (DT_VERSYM) give its symbol '"},
+      {"a byte of a weakly bound import's name changed", WeakImportNameByteChanged,
+       loader + "its weakly bound symbol '__cxa_zinalize' (GLIBC_2.2.5) is not found in the libraries it needs"},
+      {"an import made hidden", ImportMadeHidden,
+       "its symbol table (DT_SYMTAB) gives its symbol 'memcpy', which it takes from another file, a visibility"},
+      {"an import's name made another import's", ImportNamedAsAnother,
+       "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
+      {"DT_HASH over a chain that points to itself", HashChainPointingToItself,
+       "its symbol hash table (DT_HASH) has a chain that "},
   };
   // ctest runs the tests side by side: every file in the test's own folder.
   qrvtest::TempFolder scratch("damaged-module");
@@ -216,6 +403,106 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       // One line: the loader's (or a sanitizer's) report of many is not passed on whole.
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
       EXPECT_EQ(ReadFile(store), before);
+    }
+  }
+}
+
+// A module whose loading never ends (here a constructor that never returns;
+// the loader itself can hang in a damaged file) is refused once the trial load
+// has run for 10 seconds: the tools end, the store unchanged. The three tools
+// run side by side, each for its 10 seconds.
+TEST(ToolsDamagedModule, ALoadThatNeverEndsIsRefusedAfterTenSeconds) {
+  qrvtest::TempFolder scratch("endless-module");
+  const std::string module = scratch.Path() + "/module.dll", store = scratch.Path() + "/store.json";
+  const auto run = [&](const std::string& command, const std::string& name) {
+    return qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/" + name);
+  };
+  WriteFile(module, ReadFile(qrvtest::ModuleFile()));
+  ASSERT_EQ(run("'" QRV_REGSVR_FILE "' '" + module + "'", "registered.txt").exit_code, 0);
+  const std::string before = ReadFile(store);
+  WriteFile(module, ReadFile(QRV_ENDLESS_FILE));
+
+  const std::string commands[] = {
+      "'" QRV_DDHOST_FILE "' --module '" + module + "' info",
+      "'" QRV_DDHOST_FILE "' --progid QRVTMB_HC9B30201 info",
+      "'" QRV_REGSVR_FILE "' '" + module + "'",
+  };
+  std::vector<std::future<std::pair<qrvtest::CommandOutcomeWithErrors, std::chrono::steady_clock::duration>>> runs;
+  for (std::size_t i = 0; i < std::size(commands); ++i)
+    runs.push_back(std::async(std::launch::async, [&, i] {
+      const auto start = std::chrono::steady_clock::now();
+      auto o = run(commands[i], "stderr" + std::to_string(i) + ".txt");
+      return std::pair{o, std::chrono::steady_clock::now() - start};
+    }));
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE(commands[i]);
+    const auto [o, took] = runs[i].get();
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find(module + ": cannot be loaded: loading it did not end within 10 seconds"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_GE(took, std::chrono::seconds(10));
+    EXPECT_LT(took, std::chrono::seconds(15));
+  }
+  EXPECT_EQ(ReadFile(store), before);
+}
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    // "PID (COMMAND) STATE PPID ...": the command may hold blanks and parentheses.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// A process that still runs: neither gone nor ended and waiting to be reaped.
+bool Running(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// However the tool ends while its trial load runs, killed included, the
+// child that loads the file ends with it.
+TEST(ToolsDamagedModule, NoTrialLoadOutlivesTheTool) {
+  for (const int sig : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string ddhost = QRV_DDHOST_FILE, module = QRV_ENDLESS_FILE;
+    const char* argv[] = {ddhost.c_str(), "--module", module.c_str(), "info", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t tool = 0;
+    ASSERT_EQ(posix_spawn(&tool, ddhost.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::vector<pid_t> children;
+    for (int tries = 0; tries < 500 && children.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      children = ChildrenOf(tool);
+    }
+    ASSERT_FALSE(children.empty()) << "the tool started no trial load";
+    // Killed while the child waits in the module's constructor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(tool, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    for (const pid_t child : children) {
+      bool running = true;
+      for (int tries = 0; tries < 500 && (running = Running(child)); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_FALSE(running) << "process " << child << " outlived the tool";
+      if (running) kill(child, SIGKILL);
     }
   }
 }
