@@ -78,7 +78,9 @@ TEST(HostText, EveryQuotedSpanOfALibraryMessageIsCut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what.substr(0, 120));
     const std::string reason = host::Reason(c.what);
-    if (!c.reason.empty()) EXPECT_EQ(reason, c.reason);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(reason, c.reason);
+    }
     EXPECT_LT(reason.size(), 1000u) << reason.substr(0, 200);
     EXPECT_TRUE(host::ValidUtf8(reason));
   }
