@@ -297,98 +297,6 @@ Store Load(const std::string& path, int& lock) {
   }
 }
 
-// The new text into the existing file itself. Only where a new file cannot
-// take its place: a crash midway leaves a mixed file, which the next read
-// refuses rather than takes for empty.
-void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text) {
-  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat st{};
-  if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw Unwritable(path, "it is " + KindOf(st.st_mode) + ", not a file");
-  // The old text, to put back if the write fails; bounded as every read of
-  // the store is, the file may have grown since it was read.
-  std::string old;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(old.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Unwritable(path, std::strerror(errno));
-    if (n == 0) break;
-    if (old.size() + static_cast<std::size_t>(n) > kMostBytes)
-      throw Unwritable(path, "it grew beyond the " + kMostText + " a registry store may hold since it was read");
-    old.append(buf, static_cast<std::size_t>(n));
-  }
-  // Room first, so that a full disk stops the write before it starts; the
-  // file keeps its length until the text is written.
-  if (text.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-    throw Unwritable(path, std::strerror(errno));
-  // Padded to the old length: until the file is cut to its new length, it
-  // still reads as the new store (trailing blanks are valid JSON).
-  std::string padded = text;
-  if (old.size() > text.size()) padded.append(old.size() - text.size(), ' ');
-  if (!WriteAll(fd, padded) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ::fsync(fd) != 0) {
-    const int why = errno;
-    // The old text back, as far as the file lets it be written, and its old
-    // length in any case: a write that failed at its start changed nothing else.
-    (void)WriteAll(fd, old);
-    (void)::ftruncate(fd, static_cast<off_t>(old.size()));
-    (void)::fsync(fd);
-    throw Unwritable(path, std::strerror(why));
-  }
-}
-
-// Whether this user may change the store file, by its permissions as the
-// kernel judges them for the effective user; a store not there yet may be
-// created. A store its owner made read-only (no write bit at all) stays so for
-// the superuser too, whom the kernel would let write it, as a file without an
-// execute bit is run by nobody.
-void CheckWritable(const std::string& path, const std::string& target, bool exists) {
-  if (!exists) return;
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    throw Unwritable(path, "the file is read-only (no write permission for anyone)");
-}
-
-// The folders a new store needs, made one by one from the first that is
-// missing; unless kept, the ones this run made go again (deepest first) when
-// the store could not be written, so a failed write leaves nothing behind.
-class NewFolders {
- public:
-  NewFolders(const std::string& path, const fs::path& folder) {
-    std::vector<fs::path> missing;
-    for (fs::path at = folder; !at.empty() && ::access(at.c_str(), F_OK) != 0 && errno == ENOENT;
-         at = at.parent_path()) {
-      missing.push_back(at);
-      if (at == at.root_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (::mkdir(it->c_str(), 0777) == 0) {
-        made_.push_back(*it);
-      } else if (errno != EEXIST) {  // one another writer made is theirs to keep
-        const int why = errno;
-        RemoveMade();
-        throw Unwritable(path, std::strerror(why));
-      }
-    }
-  }
-  ~NewFolders() {
-    if (!keep_) RemoveMade();
-  }
-  NewFolders(const NewFolders&) = delete;
-  NewFolders& operator=(const NewFolders&) = delete;
-  void Keep() { keep_ = true; }
-
- private:
-  void RemoveMade() {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) (void)::rmdir(it->c_str());
-  }
-  std::vector<fs::path> made_;
-  bool keep_ = false;
-};
-
 // Every extended attribute of a file (an ACL is one), by name, as `list` and
 // `get` (listxattr/getxattr of a path or of a descriptor) read them; none on
 // a file system without them. Nothing when they cannot be read.
@@ -449,18 +357,22 @@ std::optional<Attributes> AttributesOf(int fd) {
 // set-group-ID bit gives a new file the folder's group, whoever makes it, and
 // a folder's default ACL gives it an ACL of its own. False when the file
 // system or this user's rights keep the new file from taking them all.
-bool TakeOver(int fd, const struct stat& old, const Attributes& oldAttributes) {
+bool TakeOver(int fd, const struct stat& old, const std::optional<Attributes>& oldAttributes) {
   struct stat got{};
   if (::fstat(fd, &got) != 0) return false;
   if ((got.st_uid != old.st_uid || got.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
     return false;
   // After the owner: a change of owner clears the set-ID bits.
-  if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+  // Only where it differs: a user who may write the file need not own it.
+  if (::fstat(fd, &got) != 0 || ((got.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0))
+    return false;
+  // Attributes that could not be read are left as the file has them.
+  if (!oldAttributes) return ::fstat(fd, &got) == 0 && (got.st_mode & 07777) == (old.st_mode & 07777);
   const auto given = AttributesOf(fd);
   if (!given) return false;
   for (const auto& [name, value] : *given)
-    if (!oldAttributes.count(name) && ::fremovexattr(fd, name.c_str()) != 0) return false;
-  for (const auto& [name, value] : oldAttributes) {
+    if (!oldAttributes->count(name) && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  for (const auto& [name, value] : *oldAttributes) {
     const auto there = given->find(name);
     if ((there == given->end() || there->second != value) &&
         ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
@@ -469,6 +381,104 @@ bool TakeOver(int fd, const struct stat& old, const Attributes& oldAttributes) {
   if (::fstat(fd, &got) != 0 || AttributesOf(fd) != oldAttributes) return false;
   return got.st_uid == old.st_uid && got.st_gid == old.st_gid && (got.st_mode & 07777) == (old.st_mode & 07777);
 }
+
+// The new text into the existing file itself. Only where a new file cannot
+// take its place: a crash midway leaves a mixed file, which the next read
+// refuses rather than takes for empty.
+void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text,
+                    const struct stat& was, const std::optional<Attributes>& attributes) {
+  UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat st{};
+  if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw Unwritable(path, "it is " + KindOf(st.st_mode) + ", not a file");
+  // The old text, to put back if the write fails; bounded as every read of
+  // the store is, the file may have grown since it was read.
+  std::string old;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(old.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Unwritable(path, std::strerror(errno));
+    if (n == 0) break;
+    if (old.size() + static_cast<std::size_t>(n) > kMostBytes)
+      throw Unwritable(path, "it grew beyond the " + kMostText + " a registry store may hold since it was read");
+    old.append(buf, static_cast<std::size_t>(n));
+  }
+  // Room first, so that a full disk stops the write before it starts; the
+  // file keeps its length until the text is written.
+  if (text.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    throw Unwritable(path, std::strerror(errno));
+  // Padded to the old length: until the file is cut to its new length, it
+  // still reads as the new store (trailing blanks are valid JSON).
+  std::string padded = text;
+  if (old.size() > text.size()) padded.append(old.size() - text.size(), ' ');
+  if (!WriteAll(fd, padded) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ::fsync(fd) != 0) {
+    const int why = errno;
+    // The old text back, as far as the file lets it be written, and its old
+    // length in any case: a write that failed at its start changed nothing else.
+    (void)WriteAll(fd, old);
+    (void)::ftruncate(fd, static_cast<off_t>(old.size()));
+    (void)::fsync(fd);
+    (void)TakeOver(fd, was, attributes);
+    throw Unwritable(path, std::strerror(why));
+  }
+  // A write by anyone but the superuser clears the set-user-ID and
+  // set-group-ID bits (and a file capability): they are given back.
+  if (!TakeOver(fd, was, attributes))
+    throw Unwritable(path, "the new store is written, but its mode or extended attributes could not be kept as they were");
+}
+
+// Whether this user may change the store file, by its permissions as the
+// kernel judges them for the effective user; a store not there yet may be
+// created. A store its owner made read-only (no write bit at all) stays so for
+// the superuser too, whom the kernel would let write it, as a file without an
+// execute bit is run by nobody.
+void CheckWritable(const std::string& path, const std::string& target, bool exists) {
+  if (!exists) return;
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
+  struct stat st{};
+  if (::stat(target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    throw Unwritable(path, "the file is read-only (no write permission for anyone)");
+}
+
+// The folders a new store needs, made one by one from the first that is
+// missing; unless kept, the ones this run made go again (deepest first) when
+// the store could not be written, so a failed write leaves nothing behind.
+class NewFolders {
+ public:
+  NewFolders(const std::string& path, const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && ::access(at.c_str(), F_OK) != 0 && errno == ENOENT;
+         at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.root_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0777) == 0) {
+        made_.push_back(*it);
+      } else if (errno != EEXIST) {  // one another writer made is theirs to keep
+        const int why = errno;
+        RemoveMade();
+        throw Unwritable(path, std::strerror(why));
+      }
+    }
+  }
+  ~NewFolders() {
+    if (!keep_) RemoveMade();
+  }
+  NewFolders(const NewFolders&) = delete;
+  NewFolders& operator=(const NewFolders&) = delete;
+  void Keep() { keep_ = true; }
+
+ private:
+  void RemoveMade() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) (void)::rmdir(it->c_str());
+  }
+  std::vector<fs::path> made_;
+  bool keep_ = false;
+};
 
 // The signals that ask a tool to end (Ctrl-C, kill's default, a closed
 // terminal) wait while the store is written, and end the tool as they ask once
@@ -519,7 +529,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   if (exists) attributes = AttributesOf(target);
   const SignalsHeld held;
   if (exists && (st.st_nlink > 1 || !attributes)) {
-    RewriteInPlace(path, target, text);
+    RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
   const fs::path folder = fs::path(target).parent_path();
@@ -541,7 +551,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   }
   if (created < 0) {
     if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) throw Unwritable(path, std::strerror(errno));
-    RewriteInPlace(path, target, text);
+    RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
   UniqueFd fd(created);
@@ -550,12 +560,17 @@ bool Save(const std::string& path, const Store& store, bool replace) {
     ::unlinkat(dir, tmp.c_str(), 0);
     errno = why;
   };
-  if (exists && !TakeOver(fd, st, *attributes)) {
+  if (!WriteAll(fd, text)) {
     discard();
-    RewriteInPlace(path, target, text);
+    throw Unwritable(path, std::strerror(errno));
+  }
+  // After the text: a write by anyone but the superuser clears the set-ID bits.
+  if (exists && !TakeOver(fd, st, attributes)) {
+    discard();
+    RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+  if (::fsync(fd) != 0) {
     discard();
     throw Unwritable(path, std::strerror(errno));
   }

@@ -472,6 +472,9 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
        {kNobody, kNogroup, 0755, "d:u:root:rwx"}, {kNobody, kNogroup, 0644}, true, false},
       {"a store an ACL lets nobody write, in a folder nobody cannot write",  //
        {0, 0, 0755}, {0, 0, 0644, "u:nobody:rw"}, true, true},
+      // A write by anyone but the superuser clears the set-ID bits.
+      {"nobody's set-ID store, written by nobody", {kNobody, kNogroup, 0755}, {kNobody, kNogroup, 06755}, true, false},
+      {"nobody's set-ID store, rewritten in place by nobody", {0, 0, 0755}, {kNobody, kNogroup, 06644}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -110,6 +110,9 @@ TEST_F(ToolsMemory, EveryLimitEndsInSuccessOrASentence) {
       ASSERT_TRUE(o.exit_code == 0 || o.exit_code == 1) << args << ": exit " << o.exit_code << ": " << o.err;
       if (o.exit_code == 1) {
         EXPECT_EQ(o.err.find("ddhost: memory ran out while "), 0u) << args << ": " << o.err;
+        if (o.err.find("loading the module") != std::string::npos) {
+          EXPECT_NE(o.err.find("/QRVTMB_HC9B30201.dll\n"), std::string::npos) << o.err;
+        }
         ++ranOut;
       }
     }

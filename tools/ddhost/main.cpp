@@ -191,6 +191,11 @@ struct Session {
   ComPtr<IDDDataModel> model;
 };
 
+// The module file --module names, or the one built beside ddhost.
+std::string ModulePath(const Options& o) {
+  return o.module_path.empty() ? ExecutableFolder() + "/QRVTMB_HC9B30201.dll" : o.module_path;
+}
+
 Session Open(const Options& o) {
   Session s;
   if (!o.prog_id.empty()) {
@@ -200,7 +205,7 @@ Session Open(const Options& o) {
     s.info = info.object.As<IKernelInformation>();
     s.model = model.object.As<IDDDataModel>();
   } else {
-    std::string path = o.module_path.empty() ? ExecutableFolder() + "/QRVTMB_HC9B30201.dll" : o.module_path;
+    const std::string path = ModulePath(o);
     s.module = LoadedModule::Load(path);
     auto bytes = ReadModuleResource(path, "TYPELIB", 1);
     auto lib = Json::parse(bytes.begin(), bytes.end());
@@ -364,7 +369,7 @@ void RunCommand(const std::string& command, const Options& o, const Inputs& in, 
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
   std::optional<registry::Snapshot> store;
   if (!o.prog_id.empty()) store.emplace();
-  s = host::Doing("loading the module " + (o.prog_id.empty() ? o.module_path : "registered as " + o.prog_id),
+  s = host::Doing("loading the module " + (o.prog_id.empty() ? ModulePath(o) : "registered as " + o.prog_id),
                   [&] { return Open(o); });
   {
     ReferenceHost host;
