@@ -191,6 +191,13 @@ class Image {
       if (address >= p->p_vaddr && address - p->p_vaddr < p->p_filesz) return p->p_filesz - (address - p->p_vaddr);
     return 0;
   }
+  // Whether `size` bytes from `address` lie in one loadable segment's memory,
+  // a writable one unless `anySegment`.
+  bool Holds(std::uint64_t address, std::uint64_t size, bool anySegment) const {
+    return std::any_of(loads_.begin(), loads_.end(), [&](const Phdr* p) {
+      return (anySegment || (p->p_flags & PF_W)) && address >= p->p_vaddr && Within(address - p->p_vaddr, size, p->p_memsz);
+    });
+  }
   // Whether a loadable segment spans the address (its end included, where
   // the linker places symbols that mark it).
   bool Spans(std::uint64_t address) const {
@@ -229,6 +236,27 @@ std::uint32_t SysvHash(std::string_view name) {
   }
   return h;
 }
+
+// The relocation kinds of this machine the check tells apart: none, a PLT
+// slot, a GOT entry, and the ones that write 4 bytes rather than 8.
+#if defined(__x86_64__)
+constexpr unsigned kNoRelocation = R_X86_64_NONE, kPltSlot = R_X86_64_JUMP_SLOT, kGotEntry = R_X86_64_GLOB_DAT;
+// The words at the start of the PLT's GOT that the loader keeps for itself.
+constexpr std::uint64_t kPltGotReserved = 3;
+std::uint64_t RelocationWidth(unsigned type) {
+  switch (type) {
+    case R_X86_64_32: case R_X86_64_32S: case R_X86_64_PC32: case R_X86_64_DTPOFF32: case R_X86_64_TPOFF32:
+      return 4;
+    default: return 8;
+  }
+}
+#elif defined(__aarch64__)
+constexpr unsigned kNoRelocation = R_AARCH64_NONE, kPltSlot = R_AARCH64_JUMP_SLOT, kGotEntry = R_AARCH64_GLOB_DAT;
+constexpr std::uint64_t kPltGotReserved = 3;
+std::uint64_t RelocationWidth(unsigned) { return 8; }
+#else
+#error "the relocation kinds of this machine are not known here"
+#endif
 
 // Symbol types the loader matches by name (anything else it passes over).
 bool TypeLookedUp(unsigned type) {
@@ -498,11 +526,17 @@ class SymbolCheck {
     const auto name = Name(s.st_name);
     if (!name) return "its symbol table (DT_SYMTAB) names symbol " + std::to_string(i) + " outside its string table";
     if (s.st_shndx == SHN_UNDEF) {
-      // A reference of any visibility but the default is taken from the file
-      // itself, where an undefined symbol stands at address 0.
+      // A reference of any visibility but the default, or a local one, is
+      // taken from the file itself, where an undefined symbol stands at address 0.
       if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT)
         return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
                ", which it takes from another file, a visibility that makes the loader take it from this one";
+      if (bind == STB_LOCAL)
+        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
+               ", which it takes from another file, a local binding that makes the loader take it from this one";
+      if (bind != STB_GLOBAL && bind != STB_WEAK)
+        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
+               ", which it takes from another file, a binding the loader does not know (" + std::to_string(bind) + ")";
       // The linker writes one entry for each name a file takes: a second is
       // a name offset changed to another import's name, which the loader
       // would then give the module in place of the one it calls.
@@ -536,6 +570,70 @@ class SymbolCheck {
   }
 
  public:
+  // The reason a relocation the loader applies would write or call where the
+  // module does not mean it to, or "": each writes within the module's
+  // writable segments (anywhere in its image, for a file that says it
+  // relocates its code), names a symbol of the table, and a PLT slot or GOT
+  // entry names one at all (symbol 0 is the module's own address 0); each PLT
+  // slot names a function of its own and is the GOT word its stub jumps
+  // through. The loader takes every entry on trust, a PLT slot only when
+  // first called.
+  std::string Relocations() {
+    if (symtab_ == 0) return "";
+    const bool textRelocations = Has(DT_TEXTREL) || (Has(DT_FLAGS) && (tag_.at(DT_FLAGS) & DF_TEXTREL));
+    const bool pltRela = !Has(DT_PLTREL) || tag_.at(DT_PLTREL) == DT_RELA;
+    struct Table {
+      std::int64_t address, size;
+      bool rela;
+      const char* name;
+    };
+    std::set<std::uint64_t> slotSymbols;
+    for (const Table& t : {Table{DT_RELA, DT_RELASZ, true, "relocations (DT_RELA)"},
+                           Table{DT_REL, DT_RELSZ, false, "relocations (DT_REL)"},
+                           Table{DT_JMPREL, DT_PLTRELSZ, pltRela, "PLT relocations (DT_JMPREL)"}}) {
+      if (!Has(t.address) || !Has(t.size)) continue;
+      const std::uint64_t width = t.rela ? sizeof(ElfW(Rela)) : sizeof(ElfW(Rel));
+      const std::uint64_t count = tag_.at(t.size) / width;
+      const unsigned char* entries = image_.At(tag_.at(t.address), count * width);
+      const std::string table = std::string("its ") + t.name;
+      if (!entries) return table + " do not lie within its loadable segments' bytes in the file";
+      for (std::uint64_t i = 0; i < count; ++i) {
+        ElfW(Rel) r;  // the part a Rela shares with it
+        std::memcpy(&r, entries + i * width, sizeof r);
+        const unsigned type = ELF64_R_TYPE(r.r_info);
+        const std::uint64_t symbol = ELF64_R_SYM(r.r_info);
+        if (type == kNoRelocation) continue;
+        // Named only for a defect: a table has thousands of entries.
+        const auto entry = [&] { return table + ": entry " + std::to_string(i); };
+        if (symbol >= symbols_)
+          return entry() + " names symbol " + std::to_string(symbol) + ", beyond its " + std::to_string(symbols_) +
+                 " symbols";
+        if (!image_.Holds(r.r_offset, RelocationWidth(type), textRelocations))
+          return entry() + " writes at " + Hex(r.r_offset) + ", outside its " +
+                 (textRelocations ? "loadable segments" : "writable loadable segments");
+        if ((type == kPltSlot || type == kGotEntry) && symbol == STN_UNDEF) return entry() + " names no symbol";
+        if (type != kPltSlot) continue;
+        const Sym named = Symbol(symbol);
+        const auto what = [&] {
+          const auto n = Name(named.st_name);
+          return "its symbol " + (n ? Quoted(*n) : std::to_string(symbol));
+        };
+        if (!slotSymbols.insert(symbol).second) return entry() + " gives a second PLT slot to " + what();
+        // A call through the slot jumps to what the symbol names.
+        const unsigned symbolType = ELF64_ST_TYPE(named.st_info);
+        if (symbolType != STT_FUNC && symbolType != STT_GNU_IFUNC && symbolType != STT_NOTYPE)
+          return entry() + " gives a PLT slot to " + what() + ", which is no function";
+        // The PLT's n-th stub jumps through the n-th slot after the GOT's
+        // reserved words: a slot written elsewhere leaves that one unrelocated.
+        if (t.address == DT_JMPREL && Has(DT_PLTGOT) &&
+            r.r_offset != tag_.at(DT_PLTGOT) + (kPltGotReserved + i) * sizeof(ElfW(Addr)))
+          return entry() + " writes at " + Hex(r.r_offset) + ", not at its slot " +
+                 Hex(tag_.at(DT_PLTGOT) + (kPltGotReserved + i) * sizeof(ElfW(Addr))) + " of the GOT (DT_PLTGOT)";
+      }
+    }
+    return "";
+  }
+
   std::vector<WeakImport> weak_;
 
  private:
@@ -549,6 +647,8 @@ class SymbolCheck {
   std::uint32_t nbuckets_ = 0, symbias_ = 0, bloomWords_ = 0, bloomShift_ = 0;
   std::uint64_t bloom_ = 0, buckets_ = 0, chains_ = 0, chainLinks_ = 0;
 };
+
+std::string SectionTablesDefect(std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh);
 
 std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, std::vector<WeakImport>& weak) {
   std::vector<const Phdr*> loads;
@@ -586,14 +686,19 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, st
   const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
-  {
-    Image image(fd, loads);
-    SymbolCheck symbols(image, tag, sh);
-    if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
-    weak = std::move(symbols.weak_);
-  }
+  Image image(fd, loads);
+  SymbolCheck symbols(image, tag, sh);
+  if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
+  weak = std::move(symbols.weak_);
   // Without section headers there is nothing to hold the tables against.
-  if (sh.empty()) return "";
+  if (!sh.empty())
+    if (std::string defect = SectionTablesDefect(tag, sh); !defect.empty()) return defect;
+  return symbols.Relocations();
+}
+
+// The tables the dynamic section names, held against the section headers.
+std::string SectionTablesDefect(std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh) {
+  const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   struct Table {
     std::int64_t address, size;
     const char* name;

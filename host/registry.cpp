@@ -3,10 +3,12 @@
 // written back whole, so it is changed completely or not at all; what is not
 // a store is refused and left as it is, never taken for an empty one.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -382,11 +384,48 @@ bool TakeOver(int fd, const struct stat& old, const std::optional<Attributes>& o
   return got.st_uid == old.st_uid && got.st_gid == old.st_gid && (got.st_mode & 07777) == (old.st_mode & 07777);
 }
 
+// Whether this process holds the capability in its effective set.
+bool Capable(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+bool InGroup(gid_t gid) {
+  if (::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const int got = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// What a write into the file itself would take from it for good, or "": a
+// write by a process without CAP_FSETID clears the set-ID bits, and any
+// write a file capability; only the file's owner (or CAP_FOWNER) can set the
+// bits again, the set-group-ID bit only as a member of the file's group (or
+// with CAP_FSETID), and a file capability only with CAP_SETFCAP. Known before
+// anything is written, so the store is then left as it is.
+std::string LostInPlace(const struct stat& was, const std::optional<Attributes>& attributes) {
+  const bool bitsKept = Capable(CAP_FSETID);
+  const bool owner = ::geteuid() == was.st_uid || Capable(CAP_FOWNER);
+  if ((was.st_mode & S_ISUID) && !bitsKept && !owner)
+    return "written in place, it would lose its set-user-ID bit, which only its owner or the superuser can set again";
+  if ((was.st_mode & S_ISGID) && !bitsKept && !(owner && InGroup(was.st_gid)))
+    return "written in place, it would lose its set-group-ID bit, which only its owner as a member of its group or "
+           "the superuser can set again";
+  if (attributes && attributes->count("security.capability") && !Capable(CAP_SETFCAP))
+    return "written in place, it would lose its file capability (security.capability), which only the superuser can "
+           "set again";
+  return "";
+}
+
 // The new text into the existing file itself. Only where a new file cannot
 // take its place: a crash midway leaves a mixed file, which the next read
 // refuses rather than takes for empty.
 void RewriteInPlace(const std::string& path, const std::string& target, const std::string& text,
                     const struct stat& was, const std::optional<Attributes>& attributes) {
+  if (const std::string lost = LostInPlace(was, attributes); !lost.empty()) throw Unwritable(path, lost);
   UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st{};
   if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, std::strerror(errno));
@@ -804,7 +843,11 @@ void RequireWritable() {
   CheckWritable(p.path, target, ::stat(target.c_str(), &st) == 0);
 }
 std::string StorePath() {
-  static constexpr const char* kFileName = "/.qrv_registry.json";
+  // In the home folder, named without a doubled slash (a HOME of "/" or "/home/u/").
+  const auto inHome = [](std::string folder) {
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder + "/.qrv_registry.json";
+  };
   // Set but empty is a mistake (a variable that expanded to nothing), not a
   // wish for the user's own store, which it would silently change.
   if (const char* env = std::getenv("QRV_REGISTRY_FILE")) {
@@ -816,7 +859,7 @@ std::string StorePath() {
   if (const char* home = std::getenv("HOME"); home && *home) {
     if (*home != '/')
       throw AutomationError(E_FAIL, "Registry", "HOME is '" + Printable(home) + "', not an absolute folder for the registry store");
-    return std::string(home) + kFileName;
+    return inHome(home);
   }
   // Without HOME (a service, `env -i`) the user's home folder is the one the
   // user database names, where a login would have set HOME.
@@ -825,7 +868,7 @@ std::string StorePath() {
   struct passwd* found = nullptr;
   if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
       *found->pw_dir)
-    return std::string(found->pw_dir) + kFileName;
+    return inHome(found->pw_dir);
   throw AutomationError(E_FAIL, "Registry",
                         "no registry store: neither QRV_REGISTRY_FILE nor HOME is set, and user " +
                             std::to_string(::getuid()) + " has no home folder");

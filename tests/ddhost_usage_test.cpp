@@ -105,6 +105,9 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
       {"--set info", "--set wants NAME=VALUE, not 'info'"},
+      {"edit tag --value", "--value: its value is missing"},
+      {"items --kind", "--kind: its value is missing"},
+      {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},
       // An option takes one value: what follows is the command's again.
       {"--set tag=x write_protect=1 show tag", "not expected: write_protect=1"},
       {"run --abort-methods a b test_assigncalc", "not expected: test_assigncalc"},

@@ -517,6 +517,61 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
   }
 }
 
+// A set-ID bit that a write in place would take from the store for good (the
+// system clears it on a write by anyone but the superuser, and only the
+// owner, for the set-group-ID bit as a member of the group, may set it
+// again) is known before anything is written: the store is left as it was.
+TEST_F(HostRegistryFiles, AStoreThatWouldLoseItsSetIdBitsIsLeftAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+  fs::permissions(store_.Folder(), fs::perms(0755));
+  if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
+    GTEST_SKIP() << "setpriv cannot run the tools as nobody here";
+  const struct {
+    std::string name;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    std::string acl, says;
+  } cases[] = {
+      {"nobody's set-group-ID store of a group nobody is not in", kNobody, 0, 02664, "",
+       "would lose its set-group-ID bit"},
+      {"the superuser's set-user-ID store an ACL lets nobody write", 0, 0, 04664, "u:nobody:rw",
+       "would lose its set-user-ID bit"},
+  };
+  const auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Written in place: nobody cannot write the folder.
+    const fs::path folder = fs::path(store_.Folder()) / "case";
+    const fs::path store = folder / "s.json";
+    fs::create_directory(folder);
+    Write(store, R"({"Other\\Key": {"": "kept"}})");
+    ASSERT_EQ(::chown(store.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(::chmod(store.c_str(), c.mode), 0);
+    if (!c.acl.empty()) {
+      ASSERT_EQ(qrvtest::RunCommand("setfacl -m " + c.acl + " " + Quote(store)).exit_code, 0);
+    }
+    for (const std::string flag : {"", "-u "}) {
+      if (!flag.empty()) {  // registered by the superuser, whose write keeps the bits, for -u to remove
+        ASSERT_EQ(Regsvr("", store).exit_code, 0);
+        ASSERT_NE(bytes(store).find("InprocServer32"), std::string::npos);
+      }
+      const std::string text = bytes(store);
+      const auto o = Regsvr(flag, store, kAsNobody);
+      EXPECT_EQ(o.exit_code, 1) << flag << o.err;
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << flag << o.err;
+      struct stat now{};
+      ASSERT_EQ(::stat(store.c_str(), &now), 0);
+      EXPECT_EQ(now.st_mode & 07777, c.mode) << flag;
+      EXPECT_EQ(bytes(store), text) << flag;
+    }
+    fs::remove_all(folder);
+  }
+}
+
 // A store whose name is near the longest the system accepts is written and
 // unregistered like any other: the new file beside it is named from its
 // folder, so its name is never longer than the store's.

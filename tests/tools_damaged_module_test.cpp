@@ -321,6 +321,78 @@ bool HashChainPointingToItself(std::string& file) {
   return true;
 }
 
+// The file offset of the first entry of the named relocation section that
+// `pick` accepts, and of the one after it that it accepts too; 0 for none.
+std::pair<std::uint64_t, std::uint64_t> RelocationEntries(const std::string& file, const std::string& section,
+                                                          const std::function<bool(const Elf64_Rela&)>& pick) {
+  std::pair<std::uint64_t, std::uint64_t> found{0, 0};
+  const auto s = Section(file, section);
+  if (!s) return found;
+  for (std::uint64_t at = s->sh_offset; at + sizeof(Elf64_Rela) <= s->sh_offset + s->sh_size; at += sizeof(Elf64_Rela))
+    if (pick(Get<Elf64_Rela>(file, at))) {
+      if (found.first != 0) return {found.first, at};
+      found.first = at;
+    }
+  return found;
+}
+bool IsPltSlot(const Elf64_Rela& r) { return ELF64_R_TYPE(r.r_info) == R_X86_64_JUMP_SLOT; }
+bool IsRelative(const Elf64_Rela& r) { return ELF64_R_TYPE(r.r_info) == R_X86_64_RELATIVE; }
+
+void NameSymbol(Elf64_Rela& r, std::uint64_t symbol) { r.r_info = ELF64_R_INFO(symbol, ELF64_R_TYPE(r.r_info)); }
+
+// PLT slots are bound when first called, long after the trial load: the
+// loader then reads a symbol beyond the table, or takes symbol 0 (the
+// module's own address 0), or gives the call another function.
+bool PltSlotSymbolBeyondTheTable(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { NameSymbol(r, 0xff29); });
+}
+bool PltSlotNamingNoSymbol(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { NameSymbol(r, 0); });
+}
+bool PltSlotOfAnotherFunction(std::string& file) {
+  const auto [first, second] = RelocationEntries(file, ".rela.plt", IsPltSlot);
+  if (first == 0) return false;
+  const auto symbol = ELF64_R_SYM(Get<Elf64_Rela>(file, first).r_info);
+  return Change<Elf64_Rela>(file, second, [&](Elf64_Rela& r) { NameSymbol(r, symbol); });
+}
+
+// A PLT slot given to a symbol of data: the call jumps into it.
+bool PltSlotOfAnObject(std::string& file) {
+  const auto dynsym = Section(file, ".dynsym");
+  if (!dynsym) return false;
+  for (std::uint64_t i = 1; i < dynsym->sh_size / sizeof(Elf64_Sym); ++i)
+    if (ELF64_ST_TYPE(Get<Elf64_Sym>(file, dynsym->sh_offset + i * sizeof(Elf64_Sym)).st_info) == STT_OBJECT)
+      return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                                [&](Elf64_Rela& r) { NameSymbol(r, i); });
+  return false;
+}
+
+// The stub of the first PLT slot then jumps through a GOT word left unrelocated.
+bool PltSlotMovedWithinTheGot(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { r.r_offset += 8; });
+}
+
+// The loader writes wherever a relocation says: beyond the module's
+// segments, or into its read-only headers.
+bool PltSlotFarOutsideTheSegments(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { r.r_offset = 0xffffffff0000; });
+}
+bool RelativeRelocationIntoTheHeader(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.dyn", IsRelative).first,
+                            [](Elf64_Rela& r) { r.r_offset = 0x10; });
+}
+
+// A local reference: the loader takes it from the file itself, at its address 0.
+bool ImportMadeLocal(std::string& file) {
+  const auto at = UndefinedSymbol(file, "memcpy");
+  if (!at) return false;
+  return Change<Elf64_Sym>(file, *at, [](Elf64_Sym& s) { s.st_info = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); });
+}
+
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
   const std::string unmapped = "lies in no loadable segment: a program header is damaged";
@@ -362,6 +434,21 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
       {"DT_HASH over a chain that points to itself", HashChainPointingToItself,
        "its symbol hash table (DT_HASH) has a chain that "},
+      {"an import made local", ImportMadeLocal,
+       "its symbol table (DT_SYMTAB) gives its symbol 'memcpy', which it takes from another file, a local binding"},
+      {"a PLT slot's symbol beyond the table", PltSlotSymbolBeyondTheTable,
+       "its PLT relocations (DT_JMPREL): entry 0 names symbol 65321, beyond its "},
+      {"a PLT slot naming symbol 0", PltSlotNamingNoSymbol, "its PLT relocations (DT_JMPREL): entry 0 names no symbol"},
+      {"a PLT slot naming the function of another", PltSlotOfAnotherFunction,
+       "its PLT relocations (DT_JMPREL): entry 1 gives a second PLT slot to its symbol '"},
+      {"a PLT slot given to a symbol of data", PltSlotOfAnObject,
+       "its PLT relocations (DT_JMPREL): entry 0 gives a PLT slot to its symbol '"},
+      {"a PLT slot moved to the next GOT word", PltSlotMovedWithinTheGot,
+       "its PLT relocations (DT_JMPREL): entry 0 writes at 0x"},
+      {"a PLT slot far outside the segments", PltSlotFarOutsideTheSegments,
+       "its PLT relocations (DT_JMPREL): entry 0 writes at 0xffffffff0000, outside its writable loadable segments"},
+      {"a relative relocation into the ELF header", RelativeRelocationIntoTheHeader,
+       "its relocations (DT_RELA): entry 0 writes at 0x10, outside its writable loadable segments"},
   };
   // ctest runs the tests side by side: every file in the test's own folder.
   qrvtest::TempFolder scratch("damaged-module");

@@ -130,4 +130,37 @@ TEST_F(ToolsMemory, EveryLimitEndsInSuccessOrASentence) {
   EXPECT_GT(ranOut, 0) << "no limit was low enough to try";
 }
 
+// Just above the least the system loader needs to start a tool, memory can
+// run out while the libraries' and the tool's globals are made, before its
+// main function runs, so short that not even the exception can be made: that
+// too ends in a sentence. Each limit from one the loader refuses (its exit
+// 127) to one under which the tool starts, in steps of 8 KiB.
+TEST_F(ToolsMemory, TooLittleToStartEndsInTheLoadersRefusalOrASentence) {
+  for (const std::string tool : {"ddhost", "regsvr"}) {
+    SCOPED_TRACE(tool);
+    const std::string err = store_.Folder() + "/start.txt";
+    const auto o = qrvtest::RunCommand(
+        "for k in $(seq 4096 8 12288); do prlimit --as=$((k * 1024)) " + Quote(PlainTools() + "/" + tool) +
+            " --help >/dev/null 2>" + Quote(err) + "; rc=$?; printf '%s %s ' $k $rc; head -c 300 " + Quote(err) +
+            " | tr '\\n' '|'; echo; [ $rc = 0 ] && break; done",
+        store_.Folder() + "/stderr.txt");
+    std::istringstream lines(o.out);
+    std::string line;
+    bool started = false;
+    while (std::getline(lines, line)) {
+      SCOPED_TRACE(line);
+      std::istringstream fields(line);
+      long kib = 0;
+      int rc = -1;
+      fields >> kib >> rc;
+      std::string said;
+      std::getline(fields >> std::ws, said);
+      if (rc == 0) started = true;
+      else if (rc == 1) EXPECT_EQ(said.find(tool + ": memory ran out while "), 0u);
+      else EXPECT_EQ(rc, 127) << "neither the loader's refusal nor the tool's own exit";
+    }
+    EXPECT_TRUE(started) << "no limit up to 12 MiB let " << tool << " start";
+  }
+}
+
 }  // namespace

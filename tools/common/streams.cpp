@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "host/text.h"
@@ -218,10 +219,21 @@ std::string Unmasked(std::string_view text) {
   return out;
 }
 
+// The parser's words for a value missing or an option given too often, in
+// the tools' own; its other messages read well as they are.
+std::string Worded(const std::string& message) {
+  static const std::regex missing(R"(^(-\S+): \d+ required .+ missing$)");
+  static const std::regex repeated(R"(^(-\S+): At Most \d+ required but received (\d+)$)");
+  std::smatch m;
+  if (std::regex_match(message, m, missing)) return m[1].str() + ": its value is missing";
+  if (std::regex_match(message, m, repeated)) return m[1].str() + ": given " + m[2].str() + " times, but it is taken once";
+  return message;
+}
+
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
   constexpr int kExitUsage = 2;
   if (e.get_exit_code() != 0) {
-    Report(tool, Unmasked(e.what()), kHelpHint);
+    Report(tool, Unmasked(Worded(e.what())), kHelpHint);
     return kExitUsage;
   }
   std::ostringstream out, err;

@@ -1,5 +1,6 @@
 #include "tools/common/tool_main.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -41,23 +42,37 @@ std::string Reason(const std::exception_ptr& failure) {
   }
 }
 
+void WriteRaw(std::string_view text) noexcept { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+
 // An exception that no handler can catch (one leaving a destructor or a
 // function that may not throw) ends the process here instead of by SIGABRT.
+// Before the tool's main function runs (the libraries' and the tool's
+// globals being made), the one way here is memory that ran out, so short that
+// not even the exception could be made, and nothing may be allocated to say so.
 [[noreturn]] void Terminate() noexcept {
   ReleaseReserve();
+  if (g_tool.empty()) {
+    WriteRaw(program_invocation_short_name);
+    WriteRaw(": memory ran out while starting\n");
+    ::_exit(kExitFailure);
+  }
   if (const std::exception_ptr failure = std::current_exception()) {
     try {
       Report(g_tool, Reason(failure));
     } catch (...) {
-      constexpr std::string_view kBare = ": memory ran out\n";
-      (void)!::write(STDERR_FILENO, g_tool.data(), g_tool.size());
-      (void)!::write(STDERR_FILENO, kBare.data(), kBare.size());
+      WriteRaw(g_tool);
+      WriteRaw(": memory ran out\n");
     }
   } else {
     Report(g_tool, "internal error: the C++ runtime ended the tool");
   }
   ::_exit(kExitFailure);
 }
+
+// Set before any library's initialization runs: an executable's pre-init
+// functions come first of all.
+void SetTerminateFirst() { std::set_terminate(Terminate); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_setTerminateFirst)() = SetTerminateFirst;
 
 }  // namespace
 
