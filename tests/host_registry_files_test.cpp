@@ -101,6 +101,17 @@ class HostRegistryFiles : public ::testing::Test {
   qrvtest::TempRegistry store_;
 };
 
+// Stores of other users, written by the superuser and by nobody.
+class HostRegistryFilesAsNobody : public HostRegistryFiles {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+    fs::permissions(store_.Folder(), fs::perms(0755));
+    if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
+      GTEST_SKIP() << "setpriv cannot run the tools as nobody here";
+  }
+};
+
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
@@ -440,11 +451,7 @@ std::map<std::string, std::string> Attributes(const fs::path& file) {
 // place. A folder with the set-group-ID bit gives a new file its own group,
 // not the writer's, and a folder's default ACL gives it an ACL: what the new
 // file got is what counts.
-TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
-  fs::permissions(store_.Folder(), fs::perms(0755));
-  if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
-    GTEST_SKIP() << "setpriv cannot run the tools as nobody here";
+TEST_F(HostRegistryFilesAsNobody, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
   struct Owned {
     uid_t uid;
     gid_t gid;
@@ -521,11 +528,7 @@ TEST_F(HostRegistryFiles, AWriteKeepsTheStoresModeOwnerGroupAndAttributes) {
 // system clears it on a write by anyone but the superuser, and only the
 // owner, for the set-group-ID bit as a member of the group, may set it
 // again) is known before anything is written: the store is left as it was.
-TEST_F(HostRegistryFiles, AStoreThatWouldLoseItsSetIdBitsIsLeftAsItWas) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
-  fs::permissions(store_.Folder(), fs::perms(0755));
-  if (qrvtest::RunCommand(kAsNobody + "test -r " + Quote(qrvtest::ModuleFile())).exit_code != 0)
-    GTEST_SKIP() << "setpriv cannot run the tools as nobody here";
+TEST_F(HostRegistryFilesAsNobody, AStoreThatWouldLoseItsSetIdBitsIsLeftAsItWas) {
   const struct {
     std::string name;
     uid_t uid;
