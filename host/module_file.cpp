@@ -240,7 +240,8 @@ std::uint32_t SysvHash(std::string_view name) {
 // The relocation kinds of this machine the check tells apart: none, a PLT
 // slot, a GOT entry, and the ones that write 4 bytes rather than 8.
 #if defined(__x86_64__)
-constexpr unsigned kNoRelocation = R_X86_64_NONE, kPltSlot = R_X86_64_JUMP_SLOT, kGotEntry = R_X86_64_GLOB_DAT;
+constexpr unsigned kNoRelocation = R_X86_64_NONE, kPltSlot = R_X86_64_JUMP_SLOT, kGotEntry = R_X86_64_GLOB_DAT,
+                   kIrelative = R_X86_64_IRELATIVE, kTlsDescriptor = R_X86_64_TLSDESC;
 // The words at the start of the PLT's GOT that the loader keeps for itself.
 constexpr std::uint64_t kPltGotReserved = 3;
 std::uint64_t RelocationWidth(unsigned type) {
@@ -251,7 +252,9 @@ std::uint64_t RelocationWidth(unsigned type) {
   }
 }
 #elif defined(__aarch64__)
-constexpr unsigned kNoRelocation = R_AARCH64_NONE, kPltSlot = R_AARCH64_JUMP_SLOT, kGotEntry = R_AARCH64_GLOB_DAT;
+constexpr unsigned kNoRelocation = R_AARCH64_NONE, kPltSlot = R_AARCH64_JUMP_SLOT, kGotEntry = R_AARCH64_GLOB_DAT,
+                   kIrelative = R_AARCH64_IRELATIVE,
+                   kTlsDescriptor = R_AARCH64_TLSDESC;
 constexpr std::uint64_t kPltGotReserved = 3;
 std::uint64_t RelocationWidth(unsigned) { return 8; }
 #else
@@ -537,10 +540,10 @@ class SymbolCheck {
       if (bind != STB_GLOBAL && bind != STB_WEAK)
         return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
                ", which it takes from another file, a binding the loader does not know (" + std::to_string(bind) + ")";
-      // The linker writes one entry for each name a file takes: a second is
+      // The linker writes one entry for each name (and version) a file takes: a second is
       // a name offset changed to another import's name, which the loader
       // would then give the module in place of the one it calls.
-      if (!name->empty() && !imports_.insert(*name).second)
+      if (!name->empty() && !imports_.insert({*name, versym_ == 0 ? 0 : Version(i) & 0x7fff}).second)
         return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
       // The loader sets a weak reference it does not find to 0 without a
       // word: one the file takes with a version from a library it needs is
@@ -587,7 +590,7 @@ class SymbolCheck {
       bool rela;
       const char* name;
     };
-    std::set<std::uint64_t> slotSymbols;
+    std::set<std::uint64_t> slotSymbols, slots;
     for (const Table& t : {Table{DT_RELA, DT_RELASZ, true, "relocations (DT_RELA)"},
                            Table{DT_REL, DT_RELSZ, false, "relocations (DT_REL)"},
                            Table{DT_JMPREL, DT_PLTRELSZ, pltRela, "PLT relocations (DT_JMPREL)"}}) {
@@ -602,6 +605,9 @@ class SymbolCheck {
         std::memcpy(&r, entries + i * width, sizeof r);
         const unsigned type = ELF64_R_TYPE(r.r_info);
         const std::uint64_t symbol = ELF64_R_SYM(r.r_info);
+        if (t.address == DT_JMPREL)
+          if (std::string defect = PltSlotDefect(r, type, count, slots); !defect.empty())
+            return table + ": entry " + std::to_string(i) + defect;
         if (type == kNoRelocation) continue;
         // Named only for a defect: a table has thousands of entries.
         const auto entry = [&] { return table + ": entry " + std::to_string(i); };
@@ -623,12 +629,6 @@ class SymbolCheck {
         const unsigned symbolType = ELF64_ST_TYPE(named.st_info);
         if (symbolType != STT_FUNC && symbolType != STT_GNU_IFUNC && symbolType != STT_NOTYPE)
           return entry() + " gives a PLT slot to " + what() + ", which is no function";
-        // The PLT's n-th stub jumps through the n-th slot after the GOT's
-        // reserved words: a slot written elsewhere leaves that one unrelocated.
-        if (t.address == DT_JMPREL && Has(DT_PLTGOT) &&
-            r.r_offset != tag_.at(DT_PLTGOT) + (kPltGotReserved + i) * sizeof(ElfW(Addr)))
-          return entry() + " writes at " + Hex(r.r_offset) + ", not at its slot " +
-                 Hex(tag_.at(DT_PLTGOT) + (kPltGotReserved + i) * sizeof(ElfW(Addr))) + " of the GOT (DT_PLTGOT)";
       }
     }
     return "";
@@ -637,8 +637,26 @@ class SymbolCheck {
   std::vector<WeakImport> weak_;
 
  private:
+  // A PLT relocation is one of the kinds the loader binds there, and a PLT
+  // slot (or the slot of a function the file resolves itself) is a word of
+  // the PLT's GOT after the words the loader keeps, one of its own: the PLT's
+  // stubs jump through those words, and one written elsewhere is left as the
+  // file has it. The slots come in the order of the stubs, which need not be
+  // the table's.
+  std::string PltSlotDefect(const ElfW(Rel)& r, unsigned type, std::uint64_t count, std::set<std::uint64_t>& slots) {
+    if (type != kPltSlot && type != kIrelative && type != kTlsDescriptor)
+      return " is of kind " + std::to_string(type) + ", which the PLT does not bind";
+    if (type == kTlsDescriptor || !Has(DT_PLTGOT)) return "";
+    const std::uint64_t word = sizeof(ElfW(Addr)), first = tag_.at(DT_PLTGOT) + kPltGotReserved * word;
+    if (r.r_offset < first || (r.r_offset - first) % word != 0 || (r.r_offset - first) / word >= count)
+      return " writes at " + Hex(r.r_offset) + ", which is no slot of the PLT's GOT (DT_PLTGOT " +
+             Hex(tag_.at(DT_PLTGOT)) + ")";
+    if (!slots.insert(r.r_offset).second) return " writes at " + Hex(r.r_offset) + ", a PLT slot another entry writes";
+    return "";
+  }
+
   std::map<std::uint16_t, std::string> needed_;
-  std::set<std::string_view> imports_;
+  std::set<std::pair<std::string_view, std::uint16_t>> imports_;  // a name may be taken in two versions
   Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
   const std::vector<Shdr>& sh_;
@@ -681,7 +699,7 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, st
   std::map<std::int64_t, std::uint64_t> tag;
   for (const Dyn& d : entries) {
     if (d.d_tag == DT_NULL) break;
-    tag.emplace(d.d_tag, d.d_un.d_val);
+    tag[d.d_tag] = d.d_un.d_val;  // as the loader reads them: the last of a tag counts
   }
   const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)

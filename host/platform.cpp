@@ -174,8 +174,11 @@ bool NoRoomFor(const std::string& full) {
 }
 
 // The child of the trial: loads the file, unloads it and ends, reporting on
-// `report` (its standard error too, where the loader writes) why it could not.
-[[noreturn]] void TrialChild(const std::string& full, int report, pid_t parent, const std::vector<WeakImport>& weak) noexcept try {
+// `report` (its standard error too, where the loader writes) why it could not,
+// and on `done` that it got through: a module's constructor may end the
+// process itself, with any status, 0 included.
+[[noreturn]] void TrialChild(const std::string& full, int report, int done, pid_t parent,
+                             const std::vector<WeakImport>& weak) noexcept try {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
@@ -228,6 +231,7 @@ bool NoRoomFor(const std::string& full) {
     }
   }
   if (dlclose(handle) != 0) fail("dlclose");
+  if (::write(done, "1", 1) != 1) ::_exit(2);
   // _exit, not exit: no handler of the caller's (atexit, the leak check of a
   // sanitizer, stdio's buffers of the caller's output) runs in the copy.
   ::_exit(0);
@@ -263,10 +267,13 @@ int ChildEndFd(pid_t child) {
 // loader failed.
 void TrialLoad(const std::string& path, const std::string& full, const std::vector<WeakImport>& weak) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
-  int ends[2];
+  int ends[2], doneEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
     throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
   UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+  if (::pipe2(doneEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
+  UniqueFd doneRead(doneEnds[0]), doneWrite(doneEnds[1]);
   ChildrenKept kept;
   const pid_t parent = ::getpid();
   const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
@@ -277,8 +284,9 @@ void TrialLoad(const std::string& path, const std::string& full, const std::vect
   if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd, parent, weak);
+  if (child == 0) TrialChild(full, writeEnd, doneWrite, parent, weak);
   ::close(writeEnd.Release());
+  ::close(doneWrite.Release());
   UniqueFd childEnd(ChildEndFd(child));
 
   // Only the start of what the child writes is kept; the rest is read and
@@ -318,8 +326,12 @@ void TrialLoad(const std::string& path, const std::string& full, const std::vect
   if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
     for (ssize_t got; text.size() < kKept && (got = ::read(readEnd, buf, sizeof buf)) > 0;)
       text.append(buf, std::min(static_cast<std::size_t>(got), kKept - text.size()));
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  char done = 0;
+  const bool through = ::read(doneRead, &done, 1) == 1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && through) return;
   if (WIFEXITED(status) && WEXITSTATUS(status) == kTrialOutOfMemory) throw std::bad_alloc();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status 0)");
 
   const std::string said = TellingLine(text);
   if (WIFSIGNALED(status))

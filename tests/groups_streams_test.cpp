@@ -115,7 +115,9 @@ TEST_F(Streams, ThePercentMemberCarriesThePercentOfRangeHelp) {
   const std::string help = Host().Variable("flow_percent_range")->GetHelp().value_or("(none)");
   EXPECT_NE(help.find("|de|Prozent Me\xC3\x9Fspanne- Variable, die den dig. Wert darstellt"), std::string::npos);
   for (const auto& m : Members("calcvolflow_stream")) {
-    if (m.name == "PERCENT_RANGE") EXPECT_EQ(m.help, help);
+    if (m.name == "PERCENT_RANGE") {
+      EXPECT_EQ(m.help, help);
+    }
   }
 }
 

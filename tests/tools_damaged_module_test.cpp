@@ -369,16 +369,33 @@ bool PltSlotOfAnObject(std::string& file) {
   return false;
 }
 
-// The stub of the first PLT slot then jumps through a GOT word left unrelocated.
-bool PltSlotMovedWithinTheGot(std::string& file) {
+// The stub of the first PLT slot then jumps through a GOT word left
+// unrelocated, and the loader's own word is overwritten.
+bool PltSlotMovedIntoTheLoadersWords(std::string& file) {
   return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
-                            [](Elf64_Rela& r) { r.r_offset += 8; });
+                            [](Elf64_Rela& r) { r.r_offset -= 8; });
+}
+
+// A PLT slot of a kind the loader applies as it is, or not at all, when the
+// module is bound at once: the slot keeps the file's value.
+bool PltSlotMadeRelative(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { r.r_info = ELF64_R_INFO(ELF64_R_SYM(r.r_info), R_X86_64_RELATIVE); });
+}
+
+// The loader takes the last entry of a tag: a second DT_PLTRELSZ of 0 in
+// place of the end of the dynamic section leaves every PLT slot unbound.
+bool SecondPltRelocationSize0(std::string& file) {
+  return ChangeDynamicEntry(file, DT_NULL, [](Elf64_Dyn& d) {
+    d.d_tag = DT_PLTRELSZ;
+    d.d_un.d_val = 0;
+  });
 }
 
 // The loader writes wherever a relocation says: beyond the module's
 // segments, or into its read-only headers.
-bool PltSlotFarOutsideTheSegments(std::string& file) {
-  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+bool RelocationFarOutsideTheSegments(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.dyn", IsRelative).second,
                             [](Elf64_Rela& r) { r.r_offset = 0xffffffff0000; });
 }
 bool RelativeRelocationIntoTheHeader(std::string& file) {
@@ -443,10 +460,14 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its PLT relocations (DT_JMPREL): entry 1 gives a second PLT slot to its symbol '"},
       {"a PLT slot given to a symbol of data", PltSlotOfAnObject,
        "its PLT relocations (DT_JMPREL): entry 0 gives a PLT slot to its symbol '"},
-      {"a PLT slot moved to the next GOT word", PltSlotMovedWithinTheGot,
-       "its PLT relocations (DT_JMPREL): entry 0 writes at 0x"},
-      {"a PLT slot far outside the segments", PltSlotFarOutsideTheSegments,
-       "its PLT relocations (DT_JMPREL): entry 0 writes at 0xffffffff0000, outside its writable loadable segments"},
+      {"a PLT slot moved into the loader's words of the GOT", PltSlotMovedIntoTheLoadersWords,
+       ", which is no slot of the PLT's GOT (DT_PLTGOT 0x"},
+      {"a PLT slot made a relative relocation", PltSlotMadeRelative,
+       "its PLT relocations (DT_JMPREL): entry 0 is of kind 8, which the PLT does not bind"},
+      {"a second DT_PLTRELSZ of 0 after the first", SecondPltRelocationSize0,
+       "its dynamic section names PLT relocations (DT_JMPREL, DT_PLTRELSZ) at "},
+      {"a relocation far outside the segments", RelocationFarOutsideTheSegments,
+       "its relocations (DT_RELA): entry 1 writes at 0xffffffff0000, outside its writable loadable segments"},
       {"a relative relocation into the ELF header", RelativeRelocationIntoTheHeader,
        "its relocations (DT_RELA): entry 0 writes at 0x10, outside its writable loadable segments"},
   };
@@ -491,6 +512,40 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
       EXPECT_EQ(ReadFile(store), before);
     }
+  }
+}
+
+// A sound library is never called damaged: one that takes a name in two
+// versions (as some do) is checked through and refused only as no server.
+TEST(ToolsDamagedModule, ANameTakenInTwoVersionsIsNoDamage) {
+  const std::string versions =
+      qrvtest::RunCommand("readelf -W --dyn-syms '" QRV_TWO_VERSIONS_FILE "' | grep -c ' UND memcpy'").out;
+  ASSERT_EQ(versions, "2\n") << "the library does not take memcpy in two versions";
+  qrvtest::TempFolder scratch("two-versions");
+  const auto o = qrvtest::RunCommand("'" QRV_DDHOST_FILE "' --module '" QRV_TWO_VERSIONS_FILE "' info",
+                                     scratch.Path() + "/err.txt");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
+}
+
+// A module whose constructor ends the process with status 0 is refused: the
+// trial load has not got through, whatever its status says, and the tool
+// itself never loads the file.
+TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefused) {
+  qrvtest::TempFolder scratch("exiting-module");
+  const std::string module = scratch.Path() + "/module.dll", store = scratch.Path() + "/store.json";
+  WriteFile(module, ReadFile(QRV_EXITING_FILE));
+  WriteFile(store, "{}");
+  const std::string commands[] = {"'" QRV_DDHOST_FILE "' --module '" + module + "' info",
+                                  "'" QRV_REGSVR_FILE "' '" + module + "'"};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command);
+    const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find(module + ": cannot be loaded: its code ended the process while it was loaded (exit status 0)"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(ReadFile(store), "{}");
   }
 }
 
