@@ -501,7 +501,8 @@ TEST_F(HostRegistryFilesAsNobody, AWriteKeepsTheStoresModeOwnerGroupAndAttribute
     acl(folder, c.folder.acl);  // a default ACL, given to new files only
     const std::string note = "a note of the store's own";
     ASSERT_EQ(::setxattr(store.c_str(), "user.note", note.data(), note.size(), 0), 0);
-    const auto attributes = Attributes(store);
+    ASSERT_EQ(::setxattr(store.c_str(), "trusted.note", note.data(), note.size(), 0), 0);
+    auto attributes = Attributes(store);
     ASSERT_EQ(attributes.count("system.posix_acl_access"), c.store.acl.empty() ? 0u : 1u);
     for (const std::string flag : {"", "-u "}) {
       struct stat was{};
@@ -513,6 +514,9 @@ TEST_F(HostRegistryFilesAsNobody, AWriteKeepsTheStoresModeOwnerGroupAndAttribute
       EXPECT_EQ(now.st_uid, c.store.uid) << flag;
       EXPECT_EQ(now.st_gid, c.store.gid) << flag;
       EXPECT_EQ(now.st_mode & 07777, was.st_mode & 07777) << flag;
+      // Only the superuser sees trusted attributes: another user's write that
+      // replaces the file cannot give them to the new one.
+      if (c.as_nobody && !c.in_place) attributes.erase("trusted.note");
       EXPECT_EQ(Attributes(store), attributes) << flag;
       EXPECT_EQ(now.st_ino == was.st_ino, c.in_place) << flag;
       const Json written = Json::parse(std::ifstream(store));
