@@ -219,7 +219,7 @@ TEST_F(DdhostUsage, ALoneDoubleDashEndsTheOptions) {
     const char* args;
     const char* named;
   } refused[] = {
-      // Refused as operands too many (the parser lists them last first), not as an option.
+      // Refused as operands too many, listed in the order given, not as an option.
       {"edit -- tag --value 1", "--value"},
       {"show -- -x", "no item named '-x'"},
       {"show tag -- -x", "no item named '-x'"},
@@ -231,6 +231,7 @@ TEST_F(DdhostUsage, ALoneDoubleDashEndsTheOptions) {
       {"-- -x", "'-x' is no command"},
       {"--log -- --log info", "'--log' is no command"},
       {"-- info extra", "not expected: extra"},
+      {"edit -- tag --value 1 --log", "not expected: --value 1 --log\n"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.args);

@@ -230,10 +230,21 @@ std::string Worded(const std::string& message) {
   return message;
 }
 
+// Arguments left over, in the order given: the parser's own message lists
+// them last first.
+std::string LeftOver(const CLI::App& app, const CLI::ParseError& e) {
+  const std::vector<std::string> extras = app.remaining(true);
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) == nullptr || extras.empty()) return e.what();
+  std::string message = extras.size() == 1 ? "The following argument was not expected:"
+                                            : "The following arguments were not expected:";
+  for (const auto& extra : extras) message += " " + extra;
+  return message;
+}
+
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
   constexpr int kExitUsage = 2;
   if (e.get_exit_code() != 0) {
-    Report(tool, Unmasked(Worded(e.what())), kHelpHint);
+    Report(tool, Unmasked(Worded(LeftOver(app, e))), kHelpHint);
     return kExitUsage;
   }
   std::ostringstream out, err;
