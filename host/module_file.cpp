@@ -528,18 +528,18 @@ class SymbolCheck {
     const unsigned bind = ELF64_ST_BIND(s.st_info), type = ELF64_ST_TYPE(s.st_info);
     const auto name = Name(s.st_name);
     if (!name) return "its symbol table (DT_SYMTAB) names symbol " + std::to_string(i) + " outside its string table";
+    const auto gives = [&](const std::string& what) {
+      return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) + what;
+    };
     if (s.st_shndx == SHN_UNDEF) {
       // A reference of any visibility but the default, or a local one, is
       // taken from the file itself, where an undefined symbol stands at address 0.
+      const std::string taken = ", which it takes from another file, ";
       if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT)
-        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
-               ", which it takes from another file, a visibility that makes the loader take it from this one";
-      if (bind == STB_LOCAL)
-        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
-               ", which it takes from another file, a local binding that makes the loader take it from this one";
+        return gives(taken + "a visibility that makes the loader take it from this one");
+      if (bind == STB_LOCAL) return gives(taken + "a local binding that makes the loader take it from this one");
       if (bind != STB_GLOBAL && bind != STB_WEAK)
-        return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
-               ", which it takes from another file, a binding the loader does not know (" + std::to_string(bind) + ")";
+        return gives(taken + "a binding the loader does not know (" + std::to_string(bind) + ")");
       // The linker writes one entry for each name (and version) a file takes: a second is
       // a name offset changed to another import's name, which the loader
       // would then give the module in place of the one it calls.
@@ -554,15 +554,13 @@ class SymbolCheck {
       return "";
     }
     if (bind != STB_LOCAL && bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)
-      return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) + " a binding the loader does not know (" +
-             std::to_string(bind) + ")";
+      return gives(" a binding the loader does not know (" + std::to_string(bind) + ")");
     const unsigned visibility = ELF64_ST_VISIBILITY(s.st_other);
     if (bind == STB_LOCAL || (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) return "";
     // The absolute zero symbols the linker adds for the versions a file declares are never looked up.
     if (s.st_value == 0 && type != STT_TLS) return "";
     if (!TypeLookedUp(type))
-      return "its symbol table (DT_SYMTAB) gives its symbol " + Quoted(*name) +
-             " a type the loader never looks up (" + std::to_string(type) + ")";
+      return gives(" a type the loader never looks up (" + std::to_string(type) + ")");
     // An address the module never maps (an absolute value and a thread-local
     // offset are no addresses in it); an address changed within its segments
     // cannot be told from a right one.
