@@ -359,6 +359,9 @@ std::optional<Attributes> AttributesOf(int fd) {
 // set-group-ID bit gives a new file the folder's group, whoever makes it, and
 // a folder's default ACL gives it an ACL of its own. False when the file
 // system or this user's rights keep the new file from taking them all.
+// The permission bits, the set-ID bits included.
+mode_t Permissions(const struct stat& st) { return st.st_mode & 07777; }
+
 bool TakeOver(int fd, const struct stat& old, const std::optional<Attributes>& oldAttributes) {
   struct stat got{};
   if (::fstat(fd, &got) != 0) return false;
@@ -366,10 +369,10 @@ bool TakeOver(int fd, const struct stat& old, const std::optional<Attributes>& o
     return false;
   // After the owner: a change of owner clears the set-ID bits.
   // Only where it differs: a user who may write the file need not own it.
-  if (::fstat(fd, &got) != 0 || ((got.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0))
+  if (::fstat(fd, &got) != 0 || (Permissions(got) != Permissions(old) && ::fchmod(fd, Permissions(old)) != 0))
     return false;
   // Attributes that could not be read are left as the file has them.
-  if (!oldAttributes) return ::fstat(fd, &got) == 0 && (got.st_mode & 07777) == (old.st_mode & 07777);
+  if (!oldAttributes) return ::fstat(fd, &got) == 0 && Permissions(got) == Permissions(old);
   const auto given = AttributesOf(fd);
   if (!given) return false;
   for (const auto& [name, value] : *given)
@@ -381,7 +384,7 @@ bool TakeOver(int fd, const struct stat& old, const std::optional<Attributes>& o
       return false;
   }
   if (::fstat(fd, &got) != 0 || AttributesOf(fd) != oldAttributes) return false;
-  return got.st_uid == old.st_uid && got.st_gid == old.st_gid && (got.st_mode & 07777) == (old.st_mode & 07777);
+  return got.st_uid == old.st_uid && got.st_gid == old.st_gid && Permissions(got) == Permissions(old);
 }
 
 // Whether this process holds the capability in its effective set.
