@@ -4,6 +4,8 @@
 // a store is refused and left as it is, never taken for an empty one.
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -116,6 +118,24 @@ bool FolderName(const fs::path& name) {
   return last.empty() || last == "." || last == "..";
 }
 
+// A ".." after a folder that does not exist would be resolved only once a
+// writer has made that folder: the same path would then name one store for
+// regsvr, which makes folders, and none for a reader. Such a path is refused
+// by every tool before anything is made; ".." after a folder that exists is
+// resolved as the system resolves it.
+void DotDotAfterMissing(const std::string& path, const fs::path& name, Failure fail) {
+  fs::path before;
+  for (const fs::path& part : name) {
+    if (part == ".." && !before.empty() && before != before.root_path()) {
+      struct stat st{};
+      if (::stat(before.c_str(), &st) != 0 && errno == ENOENT)
+        throw fail(path, "'..' follows the folder " + Printable(before.string()) +
+                             ", which does not exist, so the path names no folder yet");
+    }
+    before /= part;
+  }
+}
+
 // The file a store path names, through any symbolic links to it: the store is
 // written where it is, and a link to it stays a link. Every name on the way is
 // judged, so that a link to "a/b/" is refused before a folder is made for it.
@@ -126,6 +146,7 @@ std::string Target(const std::string& path, Failure fail) {
       throw fail(path, hops == 0 ? "the name is a folder's, not a file's"
                                  : "a symbolic link leads to " + Printable(at.string()) +
                                        ", which names a folder, not a file");
+    DotDotAfterMissing(path, at, fail);
     struct stat st{};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
     std::error_code ec;
@@ -471,6 +492,66 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
     throw Unwritable(path, "the new store is written, but its mode or extended attributes could not be kept as they were");
 }
 
+// The inode flags of a file or folder (chattr's), or nothing where its file
+// system keeps none or they cannot be read.
+std::optional<unsigned> InodeFlags(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
+  return static_cast<unsigned>(flags);
+}
+
+std::optional<unsigned> InodeFlags(const std::string& name) {
+  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd < 0) return std::nullopt;
+  struct stat st{};
+  // Only a file or folder is asked: an ioctl on anything else may act.
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return std::nullopt;
+  return InodeFlags(fd);
+}
+
+// The inode flags a file's owner sets (no dump, no access time, synchronous
+// writes, no copy on write, ...), as against those the file system keeps for
+// itself (extents, inline data, encryption), which follow the file's content.
+// Immutable and append-only are not among them: a store with either is not
+// written at all.
+constexpr unsigned kOwnersFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL |
+                                  FS_NOCOMP_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_DAX_FL |
+                                  FS_PROJINHERIT_FL;
+
+// Gives the new, still empty file the owner's flags the store has, and takes
+// away those its folder gave it (a file is born with some of its folder's);
+// some take effect only on a file still empty. False when the file system or
+// this user's rights keep the file from having exactly the store's.
+bool TakeOverFlags(int fd, std::optional<unsigned> old) {
+  const auto got = InodeFlags(fd);
+  if (!got) return !old || (*old & kOwnersFlags) == 0;
+  const unsigned want = (*got & ~kOwnersFlags) | ((old ? *old : 0) & kOwnersFlags);
+  if (want == *got) return true;
+  int flags = static_cast<int>(want);
+  if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) return false;
+  const auto now = InodeFlags(fd);
+  return now && (*now & kOwnersFlags) == (want & kOwnersFlags);
+}
+
+// A folder in which a file can be made but never renamed or removed again.
+bool AppendOnly(const fs::path& folder) {
+  const auto flags = InodeFlags(folder.empty() ? std::string(".") : folder.string());
+  return flags && (*flags & FS_APPEND_FL);
+}
+
+// A store that is itself a mount point (a single file bind-mounted, as a
+// container's volume is) cannot be replaced by a rename, only written.
+bool MountPoint(const std::string& target, const struct stat& st) {
+  struct statx sx{};
+  if (::statx(AT_FDCWD, target.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // An older kernel: a file on another device than its folder is mounted there.
+  struct stat folder{};
+  const fs::path parent = fs::path(target).parent_path();
+  return ::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
+}
+
 // Whether this user may change the store file, by its permissions as the
 // kernel judges them for the effective user; a store not there yet may be
 // created. A store its owner made read-only (no write bit at all) stays so for
@@ -478,8 +559,15 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
 // execute bit is run by nobody.
 void CheckWritable(const std::string& path, const std::string& target, bool exists) {
   if (!exists) return;
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+  if (const auto flags = InodeFlags(target)) {
+    if (*flags & FS_IMMUTABLE_FL) throw Unwritable(path, "the file is immutable (its inode flag 'i')");
+    if (*flags & FS_APPEND_FL)
+      throw Unwritable(path, "the file is append-only (its inode flag 'a'): it can grow, never be rewritten");
+  }
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EROFS) throw Unwritable(path, "it is on a read-only file system");
     throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
+  }
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     throw Unwritable(path, "the file is read-only (no write permission for anyone)");
@@ -522,16 +610,18 @@ class NewFolders {
   bool keep_ = false;
 };
 
-// The signals that ask a tool to end (Ctrl-C, kill's default, a closed
-// terminal) wait while the store is written, and end the tool as they ask once
-// the store is whole again, the old one or the new, with nothing of the write
-// left beside it. SIGKILL cannot wait.
+// Every signal that would end the tool and that a process can hold (all but
+// SIGKILL; a fault of the tool's own code is delivered all the same) waits
+// while the store is written, and ends the tool as it asks once the store is
+// whole again, the old one or the new, with nothing of the write left beside
+// it. The signals that only stop and continue a process are left alone: a
+// stop ends nothing.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+    sigfillset(&held);
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigdelset(&held, sig);
     ::pthread_sigmask(SIG_BLOCK, &held, &old_);
   }
   ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -541,6 +631,18 @@ class SignalsHeld {
  private:
   sigset_t old_;
 };
+
+// A new store in an append-only folder could not be removed again should its
+// write fail, nor could the folders made for it: refused before anything is
+// made. An empty file put there first is an empty store, written in place.
+void RefuseAppendOnlyFolder(const std::string& path, fs::path folder) {
+  while (!folder.empty() && ::access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != folder.root_path())
+    folder = folder.parent_path();
+  if (AppendOnly(folder))
+    throw Unwritable(path, "its folder " + Printable(folder.empty() ? std::string(".") : folder.string()) +
+                               " is append-only (its inode flag 'a'): nothing made there could be removed again "
+                               "should the write fail (an empty store file made there first is written in place)");
+}
 
 // A new file beside the store, renamed over it once it is complete, so that a
 // crash leaves either store whole. The new file must be the store in all but
@@ -568,14 +670,21 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   // A store its owner made read-only stays as it is: a rename would replace it all the same.
   CheckWritable(path, target, exists);
   std::optional<Attributes> attributes;
-  if (exists) attributes = AttributesOf(target);
-  const SignalsHeld held;
-  if (exists && (st.st_nlink > 1 || !attributes)) {
-    RewriteInPlace(path, target, text, st, attributes);
-    return true;
+  std::optional<unsigned> flags;
+  if (exists) {
+    attributes = AttributesOf(target);
+    flags = InodeFlags(target);
   }
   const fs::path folder = fs::path(target).parent_path();
   const std::string name = fs::path(target).filename().string();
+  const SignalsHeld held;
+  // A new file cannot replace a store that is a mount point, nor be renamed
+  // or removed again in an append-only folder.
+  if (exists && (st.st_nlink > 1 || !attributes || MountPoint(target, st) || AppendOnly(folder))) {
+    RewriteInPlace(path, target, text, st, attributes);
+    return true;
+  }
+  if (!exists) RefuseAppendOnlyFolder(path, folder);
   NewFolders folders(path, exists ? fs::path() : folder);
   // Searched, not read: a folder the user may enter and write but not list still takes the new file.
   UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -597,11 +706,21 @@ bool Save(const std::string& path, const Store& store, bool replace) {
     return true;
   }
   UniqueFd fd(created);
+  // The new file goes again whatever ends the write; one that stays is said.
   auto discard = [&] {
     const int why = errno;
-    ::unlinkat(dir, tmp.c_str(), 0);
+    if (::unlinkat(dir, tmp.c_str(), 0) != 0 && errno != ENOENT)
+      throw Unwritable(path, std::string(std::strerror(why)) + ", and its new file " +
+                                 Printable((folder / tmp).string()) + " could not be removed: " + std::strerror(errno));
     errno = why;
   };
+  // The store's inode flags while the new file is still empty: some take
+  // effect only on a file without content.
+  if (exists && !TakeOverFlags(fd, flags)) {
+    discard();
+    RewriteInPlace(path, target, text, st, attributes);
+    return true;
+  }
   if (!WriteAll(fd, text)) {
     discard();
     throw Unwritable(path, std::strerror(errno));
@@ -635,8 +754,15 @@ bool Save(const std::string& path, const Store& store, bool replace) {
     }
   }
   if (!placed && ::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+    const int why = errno;
     discard();
-    throw Unwritable(path, std::strerror(errno));
+    // A store the rename cannot replace (a mount point, a folder that keeps
+    // its files, another file system) is written in place after all.
+    if (exists && (why == EBUSY || why == EXDEV || why == EPERM)) {
+      RewriteInPlace(path, target, text, st, attributes);
+      return true;
+    }
+    throw Unwritable(path, std::strerror(why));
   }
   folders.Keep();
   // The rename itself made durable; a folder that cannot be synced loses nothing.

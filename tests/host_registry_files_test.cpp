@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <poll.h>
@@ -618,9 +621,15 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
   Json big = Json::object();
   for (int i = 0; i < 20'000; ++i) big["Other\\Key" + std::to_string(i)] = {{"", std::string(20, 'v')}};
   const std::string before = big.dump(2) + '\n';
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal that would end the tool and that a process can hold, sent
+  // from outside (an abort sent with kill included); the write in place,
+  // which holds them the same way, with a few.
+  const std::vector<int> inPlace = {SIGINT, SIGUSR1, SIGXCPU, SIGRTMIN + 2};
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                        SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN + 2, SIGRTMAX, SIGABRT}) {
     for (const bool linked : {false, true}) {
-      SCOPED_TRACE(std::string(sigabbrev_np(sig)) + (linked ? ", a hard-linked store" : ""));
+      if (linked && std::find(inPlace.begin(), inPlace.end(), sig) == inPlace.end()) continue;
+      SCOPED_TRACE(std::to_string(sig) + (linked ? ", a hard-linked store" : ""));
       fs::remove_all(folder);
       Write(store, before);
       if (linked) fs::create_hard_link(store, folder / "link.json");
@@ -631,6 +640,8 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       const pid_t tool = ::fork();
       ASSERT_GE(tool, 0);
       if (tool == 0) {
+        const struct rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         ::setenv("QRV_REGISTRY_FILE", store.c_str(), 1);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
@@ -660,6 +671,182 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
           << "a file left behind";
     }
   }
+}
+
+// The inode flags of a file as chattr sets them; none where they cannot be read.
+unsigned Flags(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  if (fd >= 0) ::close(fd);
+  return static_cast<unsigned>(flags);
+}
+
+bool Chattr(const std::string& flags, const fs::path& file) {
+  return qrvtest::RunCommand("chattr " + flags + " " + Quote(file.string()) + " 2>/dev/null").exit_code == 0;
+}
+
+// A store that a new file cannot replace (a file bind-mounted over it, as a
+// container mounts a volume, or a folder in which a file can be made but not
+// renamed or removed) is rewritten in place, and nothing is made beside it;
+// what cannot be written at all is refused, named for what it is, and left
+// as it was with nothing made.
+TEST_F(HostRegistryFiles, AStoreTheRenameCannotReplaceIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounts and inode flags need the superuser";
+  if (qrvtest::RunCommand("unshare -m true 2>/dev/null").exit_code != 0) GTEST_SKIP() << "no mount namespace here";
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  fs::create_directory(folder);
+  if (!Chattr("+a", folder)) GTEST_SKIP() << "this file system keeps no inode flags";
+  ASSERT_TRUE(Chattr("-a", folder));
+  // Runs a tool on the store, inside a mount namespace of its own where `mount` is set up first.
+  const auto tool = [&](const std::string& flag, const fs::path& store, const std::string& mount) {
+    const std::string run = "QRV_REGISTRY_FILE=" + Quote(store.string()) + " " + Quote(QRV_REGSVR_FILE) + " " + flag +
+                            Quote(qrvtest::ModuleFile());
+    return qrvtest::RunCommand(mount.empty() ? run : "unshare -m sh -c " + Quote(mount + " && " + run),
+                               store_.Folder() + "/stderr.txt");
+  };
+  const std::string other = R"({"Other\\Key": {"": "kept"}})";
+  const struct {
+    std::string name;
+    std::string flags, mount;  // the folder's inode flags; a mount made for the run (in the folder)
+    fs::path written;          // the file that holds the store (where a mount puts it)
+  } written[] = {
+      {"a file bind-mounted over the store", "", "mount --bind src.json s.json", "src.json"},
+      {"a store in an append-only folder", "+a", "", "s.json"},
+  };
+  for (const auto& c : written) {
+    SCOPED_TRACE(c.name);
+    Write(folder / "s.json", other);
+    if (!c.mount.empty()) Write(folder / "src.json", other);
+    struct stat was{};
+    ASSERT_EQ(::stat((folder / c.written).c_str(), &was), 0);
+    ASSERT_TRUE(c.flags.empty() || Chattr(c.flags, folder));
+    const auto before = Entries(folder);
+    for (const std::string flag : {"", "-u "}) {
+      const auto o = tool(flag, folder / "s.json", c.mount.empty() ? "" : "cd " + Quote(folder.string()) + " && " + c.mount);
+      ASSERT_EQ(o.exit_code, 0) << flag << o.err;
+      const Json now = Json::parse(std::ifstream(folder / c.written));
+      EXPECT_EQ(now.contains(kClsidKey), flag.empty()) << flag;
+      EXPECT_TRUE(now.contains("Other\\Key")) << flag;
+      struct stat st{};
+      ASSERT_EQ(::stat((folder / c.written).c_str(), &st), 0);
+      EXPECT_EQ(st.st_ino, was.st_ino) << flag << ": not written in place";
+      const auto after = Entries(folder);
+      EXPECT_EQ(after.size(), before.size()) << flag << ": a file made beside the store";
+    }
+    ASSERT_TRUE(c.flags.empty() || Chattr("-a", folder));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+  }
+  const struct {
+    std::string name;
+    std::string store, fileFlags, folderFlags, mount;
+    std::string says;
+  } refused[] = {
+      {"a new store in an append-only folder", "new.json", "", "+a", "", "is append-only (its inode flag 'a')"},
+      {"a new store in folders to be made in an append-only folder", "x/y/new.json", "", "+a", "",
+       "is append-only (its inode flag 'a')"},
+      {"an immutable store", "s.json", "+i", "", "", "the file is immutable"},
+      {"an append-only store", "s.json", "+a", "", "", "the file is append-only"},
+      {"a store on a read-only file system", "s.json", "", "", "mount --bind -o ro . .",
+       "it is on a read-only file system"},
+      {"a new store on a read-only file system", "new.json", "", "", "mount --bind -o ro . .", "Read-only file system"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    Write(folder / "s.json", other);
+    ASSERT_TRUE(c.fileFlags.empty() || Chattr(c.fileFlags, folder / "s.json"));
+    ASSERT_TRUE(c.folderFlags.empty() || Chattr(c.folderFlags, folder));
+    const auto before = Entries(folder);
+    for (const std::string flag : {"", "-u "}) {
+      const auto o = tool(flag, folder / c.store, c.mount.empty() ? "" : "cd " + Quote(folder.string()) + " && " + c.mount);
+      // Unregistering from a store not there yet changes nothing, and is no write.
+      const bool nothing = !flag.empty() && !fs::exists(folder / c.store);
+      EXPECT_EQ(o.exit_code, nothing ? 0 : 1) << flag << o.err;
+      EXPECT_EQ(o.err.find(c.says) != std::string::npos, !nothing) << flag << o.err;
+      EXPECT_EQ(o.err.find("not writable for this user"), std::string::npos) << flag << o.err;
+      EXPECT_EQ(Entries(folder), before) << flag;
+    }
+    ASSERT_TRUE(Chattr("-i -a", folder / "s.json") && Chattr("-a", folder));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+  }
+}
+
+// A write keeps the inode flags the store's owner gave it (no dump, no access
+// time, synchronous writes), and does not keep those a folder gives every new
+// file, whoever writes it.
+TEST_F(HostRegistryFilesAsNobody, AWriteKeepsTheStoresInodeFlags) {
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  const fs::path store = folder / "s.json";
+  fs::create_directory(folder);
+  Write(store, "{}");
+  if (!Chattr("+d", store)) GTEST_SKIP() << "this file system keeps no inode flags";
+  constexpr unsigned kSet = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+  const struct {
+    std::string name;
+    std::string storeFlags, folderFlags;
+    bool as_nobody;
+  } cases[] = {
+      {"the store's flags, written by the superuser", "=dAS", "", false},
+      {"the store's flags, written by its owner", "=dAS", "", true},
+      {"no flags in a folder that gives new files some", "=", "+dA", false},
+      {"one flag in a folder that gives new files others, written by its owner", "=S", "+dA", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNogroup), 0);
+    Write(store, R"({"Other\\Key": {"": "kept"}})");
+    ASSERT_EQ(::chown(store.c_str(), kNobody, kNogroup), 0);
+    ASSERT_TRUE(Chattr(c.storeFlags, store));
+    ASSERT_TRUE(c.folderFlags.empty() || Chattr(c.folderFlags, folder));
+    const unsigned flags = Flags(store) & kSet;
+    for (const std::string flag : {"", "-u "}) {
+      struct stat was{};
+      ASSERT_EQ(::stat(store.c_str(), &was), 0);
+      const auto o = Regsvr(flag, store.string(), c.as_nobody ? kAsNobody : "");
+      ASSERT_EQ(o.exit_code, 0) << flag << o.err;
+      EXPECT_EQ(Flags(store) & kSet, flags) << flag;
+      struct stat now{};
+      ASSERT_EQ(::stat(store.c_str(), &now), 0);
+      EXPECT_NE(now.st_ino, was.st_ino) << flag << ": a new file was to replace it";
+      EXPECT_EQ(Json::parse(std::ifstream(store)).contains(kClsidKey), flag.empty()) << flag;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a file left behind";
+  }
+}
+
+// A ".." after a folder that does not exist names a store only once a writer
+// has made that folder: every tool refuses such a path before anything is
+// made. After a folder that exists, ".." is resolved as the system resolves it.
+TEST_F(HostRegistryFiles, DotDotAfterAMissingFolderIsRefused) {
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  fs::create_directories(folder / "there");
+  ASSERT_EQ(Regsvr("", (folder / "s.json").string()).exit_code, 0);
+  const auto before = Entries(folder);
+  for (const std::string store : {"nothere/../s.json", "nothere/deeper/../../s.json", "there/nothere/../../s.json"}) {
+    SCOPED_TRACE(store);
+    const std::string path = (folder / store).string();
+    for (const auto& o : {Regsvr("", path), Regsvr("-u ", path), ByProgId(path)}) {
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_NE(o.err.find("'..' follows the folder"), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+    }
+    // Through a symbolic link too.
+    fs::create_symlink(store, folder / "link.json");
+    const auto linked = Regsvr("-u ", (folder / "link.json").string());
+    EXPECT_EQ(linked.exit_code, 1) << linked.err;
+    EXPECT_NE(linked.err.find("'..' follows the folder"), std::string::npos) << linked.err;
+    fs::remove(folder / "link.json");
+    EXPECT_EQ(Entries(folder), before);
+  }
+  const auto through = ByProgId((folder / "there/../s.json").string());
+  EXPECT_EQ(through.exit_code, 0) << through.err;
+  const auto removed = Regsvr("-u ", (folder / "there/../s.json").string());
+  EXPECT_EQ(removed.exit_code, 0) << removed.err;
+  EXPECT_FALSE(Json::parse(std::ifstream(folder / "s.json")).contains(kClsidKey));
 }
 
 // A snapshot answers from one read while other writers change the store (a
