@@ -409,7 +409,7 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
   // catches a fault and reports it) did.
   if (!said && !(exitStatus == kLoaderStopped && !line.empty()) && !SanitizerReport(text))
     throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
-                             std::to_string(exitStatus) + ")");
+                             std::to_string(exitStatus) + ")" + (line.empty() ? "" : ": " + line));
   throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
 }
 
