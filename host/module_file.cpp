@@ -139,8 +139,8 @@ std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads
     const Phdr& p = *loads[i];
     if (!(p.p_flags & PF_W) || p.p_memsz > UINT64_MAX - p.p_vaddr) continue;
     if (from < down(p.p_vaddr) || from >= up(p.p_vaddr + p.p_memsz)) continue;
-    const std::uint64_t limit = i + 1 < loads.size() ? std::max(down(loads[i + 1]->p_vaddr), up(p.p_vaddr + p.p_memsz))
-                                                     : up(p.p_vaddr + p.p_memsz);
+    // Not into a page the next segment maps, which may hold data it writes.
+    const std::uint64_t limit = i + 1 < loads.size() ? down(loads[i + 1]->p_vaddr) : up(p.p_vaddr + p.p_memsz);
     inWritable = to <= limit;
     break;
   }
@@ -625,9 +625,11 @@ class SymbolCheck {
       // The linker writes one entry for each name (and version) a file takes: a second is
       // a name offset changed to another import's name, which the loader
       // would then give the module in place of the one it calls. A name
-      // taken in two versions is as real libraries have it; one taken both
-      // with a version and without is not: the loader binds both to
-      // whichever definition it finds first.
+      // taken in two versions is as real libraries have it. One taken both
+      // with a version and without is real only where a library without
+      // versions stands in for the versioned one's function (a sanitizer's
+      // runtime does); the loader binds both to whichever definition it finds
+      // first, so the trial load judges it, by where it finds each.
       if (!name->empty()) {
         // Indexes 0 and 1 name no version.
         const std::uint16_t version = versym_ == 0 || (Version(i) & 0x7fff) < 2 ? 0 : Version(i) & 0x7fff;

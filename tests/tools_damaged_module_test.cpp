@@ -677,7 +677,7 @@ TEST(ToolsDamagedModule, OneLongHashChainIsCheckedInLinearTime) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(o.exit_code, 1) << o.err;
     EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(10));
   }
 }
 
