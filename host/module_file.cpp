@@ -4,10 +4,13 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -16,7 +19,9 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/text.h"
@@ -111,14 +116,35 @@ std::string SectionPlaced(std::size_t i, const Shdr& s, const std::vector<const 
 }
 
 // The range the loader makes read-only once it has relocated the module
-// (GNU_RELRO) lies in a writable loadable segment and begins and ends where
-// sections do: moved or resized, it would take away writing from data the
-// module writes, or execution from its code.
+// (GNU_RELRO), judged as the loader applies it: it protects the whole pages
+// from the one the range begins in up to the one it ends in (that page left
+// writable). Those pages begin in the pages a writable loadable segment maps
+// and reach no further than the pages before the next segment (the loader
+// reserves the gap between segments, unwritable, with the module), and the
+// range begins and ends where sections do: moved or resized, it would take
+// away writing from data the module writes, or execution from its code, or,
+// beyond the module's pages, fail the load. Some linkers end it on a page
+// boundary inside the section after it, or past their segment's end, up to
+// the page size they link for.
 std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads, const std::vector<Shdr>& sh) {
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t start = relro.p_vaddr, size = relro.p_memsz;
-  const bool inWritable = std::any_of(loads.begin(), loads.end(), [&](const Phdr* p) {
-    return (p->p_flags & PF_W) && start >= p->p_vaddr && Within(start - p->p_vaddr, size, p->p_memsz);
-  });
+  const auto down = [&](std::uint64_t at) { return at / page * page; };
+  const auto up = [&](std::uint64_t at) { return at > UINT64_MAX - page ? UINT64_MAX : (at + page - 1) / page * page; };
+  const bool fits = size <= UINT64_MAX - start;
+  const std::uint64_t end = fits ? start + size : UINT64_MAX;
+  const std::uint64_t from = down(start), to = down(end);
+  bool inWritable = false;
+  for (std::size_t i = 0; fits && i < loads.size(); ++i) {
+    const Phdr& p = *loads[i];
+    if (!(p.p_flags & PF_W) || p.p_memsz > UINT64_MAX - p.p_vaddr) continue;
+    if (from < down(p.p_vaddr) || from >= up(p.p_vaddr + p.p_memsz)) continue;
+    // Not into a page the next segment maps, which may hold data it writes.
+    const std::uint64_t limit = i + 1 < loads.size() ? down(loads[i + 1]->p_vaddr) : up(p.p_vaddr + p.p_memsz);
+    inWritable = to <= limit;
+    break;
+  }
+  if (fits && from >= to) inWritable = true;  // no page made read-only
   const auto bound = [&](std::uint64_t at) {
     return std::any_of(sh.begin(), sh.end(), [&](const Shdr& s) {
       return (s.sh_flags & SHF_ALLOC) && (s.sh_addr == at || s.sh_addr + s.sh_size == at);
@@ -126,8 +152,7 @@ std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads
   };
   // The linker may end it on a page boundary inside the section after it
   // (the loader protects whole pages only).
-  constexpr std::uint64_t kPage = 4096;
-  if (inWritable && bound(start) && (bound(start + size) || (start + size) % kPage == 0)) return "";
+  if (inWritable && bound(start) && (bound(end) || end % page == 0)) return "";
   return "its range made read-only after relocation (GNU_RELRO, at address " + Hex(start) + ", " + Bytes(size) + ") " +
          (inWritable ? "does not begin and end where sections do" : "lies in no writable loadable segment") +
          ": a program header is damaged";
@@ -162,27 +187,24 @@ bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::
 // held to the file.
 
 // The file's bytes at the addresses its loadable segments map them to: what
-// the loader reads at an address the dynamic section gives. A segment is read
-// when first needed, so memory stays within the file's size.
+// the loader reads at an address the dynamic section gives. The bytes are the
+// file's own, mapped once (every segment was found within the file), so
+// memory stays within the file's size however many segments map it.
 class Image {
  public:
-  Image(int fd, const std::vector<const Phdr*>& loads) : fd_(fd), loads_(loads), bytes_(loads.size()) {}
+  Image(const unsigned char* file, const std::vector<const Phdr*>& loads) : file_(file), loads_(loads) {}
 
   // The `size` bytes at `address`, when they all lie in the part of one
   // segment that is mapped from the file; nullptr otherwise.
   const unsigned char* At(std::uint64_t address, std::uint64_t size) {
-    for (std::size_t i = 0; i < loads_.size(); ++i) {
-      const Phdr& p = *loads_[i];
-      if (address < p.p_vaddr || !Within(address - p.p_vaddr, size, p.p_filesz)) continue;
-      if (!bytes_[i]) {
-        std::vector<unsigned char> bytes(p.p_filesz);
-        if (::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(p.p_offset)) !=
-            static_cast<ssize_t>(bytes.size()))
-          return nullptr;
-        bytes_[i] = std::move(bytes);
+    // Tables stand together: the segment of the last read first.
+    if (last_ < loads_.size() && InFilePart(*loads_[last_], address, size))
+      return file_ + loads_[last_]->p_offset + (address - loads_[last_]->p_vaddr);
+    for (std::size_t i = 0; i < loads_.size(); ++i)
+      if (InFilePart(*loads_[i], address, size)) {
+        last_ = i;
+        return file_ + loads_[i]->p_offset + (address - loads_[i]->p_vaddr);
       }
-      return bytes_[i]->data() + (address - p.p_vaddr);
-    }
     return nullptr;
   }
   // How many bytes from `address` on lie in one segment's file part.
@@ -215,9 +237,12 @@ class Image {
   }
 
  private:
-  int fd_;
+  static bool InFilePart(const Phdr& p, std::uint64_t address, std::uint64_t size) {
+    return address >= p.p_vaddr && Within(address - p.p_vaddr, size, p.p_filesz);
+  }
+  const unsigned char* file_;
   std::vector<const Phdr*> loads_;
-  std::vector<std::optional<std::vector<unsigned char>>> bytes_;
+  std::size_t last_ = 0;
 };
 
 // The hash functions of the two tables, as the loader computes them.
@@ -404,15 +429,41 @@ class SymbolCheck {
     const unsigned bit1 = hash % kBits;
     const unsigned bit2 = (hash >> bloomShift_) % kBits;
     if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed;
-    const std::uint32_t first = Bucket(static_cast<std::uint32_t>(hash % nbuckets_));
-    if (first == 0) return missed;
-    for (std::uint64_t i = first;; ++i) {
-      // Every walk ends at the table's end: a chain whose last value lost its end bit is damaged.
-      if (i >= symbols_) return table + " has a chain that runs past its " + std::to_string(symbols_) + " symbols";
-      const std::uint32_t value = *image_.Get<std::uint32_t>(chains_ + (i - symbias_) * 4);
-      if (((value ^ hash) >> 1) == 0 && Matches(i, wanted, name)) return "";
-      if (value & 1) return missed;
+    if (std::string defect = WalkGnuChains(); !defect.empty()) return defect;
+    return Found(wanted, name) ? "" : missed;
+  }
+
+  // Which symbols a walk from their own bucket reaches, noted once for all
+  // (a look-up of each exported symbol from its bucket's head would cost the
+  // square of a long chain). A chain is a run of hash values up to one whose
+  // lowest bit is set; the loader walks it from the bucket's first symbol and
+  // compares the names of those whose value matches the hash.
+  std::string WalkGnuChains() {
+    if (walked_) return "";
+    walked_ = true;
+    const std::string table = "its symbol hash table (DT_GNU_HASH)";
+    const unsigned char* values = image_.At(chains_, (symbols_ - symbias_) * 4);
+    const auto value = [&](std::uint64_t i) {
+      std::uint32_t v;
+      std::memcpy(&v, values + (i - symbias_) * 4, sizeof v);
+      return v;
+    };
+    // Every walk ends at the table's end: a chain whose last value lost its end bit is damaged.
+    std::uint64_t runsEnd = symbias_;  // just past the last value that ends a chain
+    for (std::uint64_t i = symbias_; i < symbols_; ++i)
+      if (value(i) & 1) runsEnd = i + 1;
+    for (std::uint32_t b = 0; b < nbuckets_; ++b)
+      if (Bucket(b) != 0 && Bucket(b) >= runsEnd)
+        return table + " has a chain that runs past its " + std::to_string(symbols_) + " symbols";
+    reached_.assign(symbols_, false);
+    for (std::uint64_t i = symbias_, runStart = symbias_; i < symbols_; ++i) {
+      if (const auto name = Name(Symbol(i).st_name); name && Defined(i)) {
+        const std::uint32_t hash = GnuHash(*name), first = Bucket(hash % nbuckets_);
+        reached_[i] = first != 0 && runStart <= first && first <= i && ((value(i) ^ hash) >> 1) == 0;
+      }
+      if (value(i) & 1) runStart = i + 1;
     }
+    return "";
   }
 
   // DT_HASH: bucket and chain counts, the buckets and one chain link per symbol.
@@ -434,29 +485,59 @@ class SymbolCheck {
   }
 
   std::string SysvFind(std::uint64_t wanted, std::string_view name) {
-    const std::string table = "its symbol hash table (DT_HASH)";
-    std::uint64_t i = Bucket(static_cast<std::uint32_t>(SysvHash(name) % nbuckets_));
-    // A walk longer than the chain links can only go round in a circle.
-    for (std::uint64_t steps = 0; i != STN_UNDEF; ++steps) {
-      if (i >= chainLinks_ || i >= symbols_)
-        return table + " has a chain that leads past its " + std::to_string(std::min(chainLinks_, symbols_)) +
-               " symbols";
-      if (steps > chainLinks_) return table + " has a chain that leads back into itself";
-      if (Matches(i, wanted, name)) return "";
-      i = *image_.Get<std::uint32_t>(chains_ + i * 4);
-    }
-    return table + " does not find its symbol " + Quoted(name);
+    if (std::string defect = WalkSysvChains(); !defect.empty()) return defect;
+    return Found(wanted, name) ? "" : "its symbol hash table (DT_HASH) does not find its symbol " + Quoted(name);
   }
 
-  // Whether the loader, looking for symbol `wanted`, takes symbol `i`: a
-  // symbol it matches (defined, of a type it looks up, global, weak or
-  // unique) of that name and, where the file gives versions, that version.
-  bool Matches(std::uint64_t i, std::uint64_t wanted, std::string_view name) {
+  // Each bucket's chain walked once, as the loader walks it, noting the
+  // symbols it reaches whose name hashes to that bucket. The linker puts each
+  // symbol on one chain: one reached twice is on a chain that leads back
+  // into itself (the loader would search it forever) or into another's.
+  std::string WalkSysvChains() {
+    if (walked_) return "";
+    walked_ = true;
+    const std::string table = "its symbol hash table (DT_HASH)";
+    const std::uint64_t links = std::min(chainLinks_, symbols_);
+    std::vector<std::uint32_t> walkedFrom(links, 0);  // bucket + 1
+    reached_.assign(symbols_, false);
+    for (std::uint32_t b = 0; b < nbuckets_; ++b)
+      for (std::uint64_t i = Bucket(b); i != STN_UNDEF; i = *image_.Get<std::uint32_t>(chains_ + i * 4)) {
+        if (i >= links) return table + " has a chain that leads past its " + std::to_string(links) + " symbols";
+        if (walkedFrom[i] != 0)
+          return table + " has a chain that leads " + (walkedFrom[i] == b + 1 ? "back into itself" : "into another");
+        walkedFrom[i] = b + 1;
+        if (const auto name = Name(Symbol(i).st_name); name && Defined(i))
+          reached_[i] = SysvHash(*name) % nbuckets_ == b;
+      }
+    return "";
+  }
+
+  // Whether the loader, looking for symbol `wanted` by its name, finds it or
+  // another it takes in its place (one of that name and version reached first).
+  bool Found(std::uint64_t wanted, std::string_view name) {
+    if (reached_[wanted]) return true;
+    if (!byName_) {
+      byName_.emplace();
+      for (std::uint64_t j = 0; j < symbols_; ++j)
+        if (reached_[j]) (*byName_)[*Name(Symbol(j).st_name)].push_back(j);
+    }
+    const auto same = byName_->find(name);
+    if (same == byName_->end()) return false;
+    return std::any_of(same->second.begin(), same->second.end(),
+                       [&](std::uint64_t j) { return VersionMatches(j, wanted); });
+  }
+
+  // Whether the loader takes symbol `i` for a name it matches: defined, of a
+  // type it looks up, global, weak or unique.
+  bool Defined(std::uint64_t i) {
     const Sym s = Symbol(i);
     const unsigned type = ELF64_ST_TYPE(s.st_info), bind = ELF64_ST_BIND(s.st_info);
     if ((s.st_value == 0 && type != STT_TLS) || s.st_shndx == SHN_UNDEF || !TypeLookedUp(type)) return false;
-    if (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE) return false;
-    if (i != wanted && Name(s.st_name) != name) return false;
+    return bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE;
+  }
+  // Whether symbol `i` has the version the loader looks for symbol `wanted`
+  // with, where the file gives versions.
+  bool VersionMatches(std::uint64_t i, std::uint64_t wanted) {
     if (versym_ == 0) return true;
     const std::uint16_t want = Version(wanted), have = Version(i);
     return (want & 0x7fff) == (have & 0x7fff) || ((have & 0x8000) == 0 && (have & 0x7fff) < 2);
@@ -506,6 +587,7 @@ class SymbolCheck {
           if (!name(a->vna_name)) return table + " name a version outside its string table";
           known.insert(a->vna_other & 0x7fff);
           needed_[a->vna_other & 0x7fff] = std::string(*Name(a->vna_name));
+          neededFile_[a->vna_other & 0x7fff] = std::string(*Name(v->vn_file));
           if (a->vna_next == 0) break;
           aux += a->vna_next;
         }
@@ -542,9 +624,29 @@ class SymbolCheck {
         return gives(taken + "a binding the loader does not know (" + std::to_string(bind) + ")");
       // The linker writes one entry for each name (and version) a file takes: a second is
       // a name offset changed to another import's name, which the loader
-      // would then give the module in place of the one it calls.
-      if (!name->empty() && !imports_.insert({*name, versym_ == 0 ? 0 : Version(i) & 0x7fff}).second)
-        return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
+      // would then give the module in place of the one it calls. A name
+      // taken in two versions is as real libraries have it. One taken both
+      // with a version and without is real only where a library without
+      // versions stands in for the versioned one's function (a sanitizer's
+      // runtime does); the loader binds both to whichever definition it finds
+      // first, so the trial load judges it, by where it finds each.
+      if (!name->empty()) {
+        // Indexes 0 and 1 name no version.
+        const std::uint16_t version = versym_ == 0 || (Version(i) & 0x7fff) < 2 ? 0 : Version(i) & 0x7fff;
+        const auto [at, inserted] = imports_.insert({*name, version});
+        if (!inserted)
+          return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
+        // The set is ordered by name, then version: the unversioned entry of a name comes first.
+        const bool otherUnversioned = version != 0 && imports_.count({*name, 0}) != 0;
+        const bool otherVersioned = version == 0 && std::next(at) != imports_.end() && std::next(at)->first == *name;
+        if (otherUnversioned || otherVersioned) {
+          const auto needed = needed_.find(otherUnversioned ? version : std::next(at)->second);
+          if (needed == needed_.end())
+            return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name) +
+                   ", one with a version and one without";
+          mixed_.push_back({std::string(*name), needed->second, neededFile_.at(needed->first)});
+        }
+      }
       // The loader sets a weak reference it does not find to 0 without a
       // word: one the file takes with a version from a library it needs is
       // looked up there by the trial load.
@@ -633,6 +735,7 @@ class SymbolCheck {
   }
 
   std::vector<WeakImport> weak_;
+  std::vector<MixedImport> mixed_;
 
  private:
   // A PLT relocation is one of the kinds the loader binds there, and a PLT
@@ -653,7 +756,7 @@ class SymbolCheck {
     return "";
   }
 
-  std::map<std::uint16_t, std::string> needed_;
+  std::map<std::uint16_t, std::string> needed_, neededFile_;  // a version's name, its library
   std::set<std::pair<std::string_view, std::uint16_t>> imports_;  // a name may be taken in two versions
   Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
@@ -661,12 +764,28 @@ class SymbolCheck {
   std::uint64_t symtab_ = 0, symbols_ = 0, strsz_ = 0, versym_ = 0;
   const unsigned char* strings_ = nullptr;
   std::uint32_t nbuckets_ = 0, symbias_ = 0, bloomWords_ = 0, bloomShift_ = 0;
+  bool walked_ = false;
+  std::vector<bool> reached_;  // by a walk from the bucket its name hashes to
+  std::optional<std::unordered_map<std::string_view, std::vector<std::uint64_t>>> byName_;
   std::uint64_t bloom_ = 0, buckets_ = 0, chains_ = 0, chainLinks_ = 0;
 };
 
 std::string SectionTablesDefect(std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh);
 
-std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, std::vector<WeakImport>& weak) {
+// The file as mapped: its bytes and their number.
+struct FileBytes {
+  const unsigned char* data;
+  std::uint64_t size;
+  // Copies `bytes` bytes at `offset` to `to`; false when they do not all lie in the file.
+  bool Read(void* to, std::uint64_t bytes, std::uint64_t offset) const {
+    if (!Within(offset, bytes, size)) return false;
+    if (bytes != 0) std::memcpy(to, data + offset, bytes);
+    return true;
+  }
+};
+
+std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vector<Phdr>& ph,
+                         ModuleImports& imports) {
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
   const Phdr* relro = nullptr;
@@ -682,8 +801,7 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, st
   if (eh.e_shnum != 0 && eh.e_shentsize == sizeof(Shdr)) {
     sh.resize(eh.e_shnum);
     const std::size_t bytes = sh.size() * sizeof(Shdr);
-    if (::pread(fd, sh.data(), bytes, static_cast<off_t>(eh.e_shoff)) != static_cast<ssize_t>(bytes))
-      return "its section headers cannot be read";
+    if (!file.Read(sh.data(), bytes, eh.e_shoff)) return "its section headers cannot be read";
     for (std::size_t i = 0; i < sh.size(); ++i)
       if (std::string defect = SectionPlaced(i, sh[i], loads); !defect.empty()) return defect;
     if (relro)
@@ -692,8 +810,7 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, st
   if (!dynamic) return "";
   std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
   const std::size_t bytes = entries.size() * sizeof(Dyn);
-  if (::pread(fd, entries.data(), bytes, static_cast<off_t>(dynamic->p_offset)) != static_cast<ssize_t>(bytes))
-    return "its dynamic section cannot be read";
+  if (!file.Read(entries.data(), bytes, dynamic->p_offset)) return "its dynamic section cannot be read";
   std::map<std::int64_t, std::uint64_t> tag;
   for (const Dyn& d : entries) {
     if (d.d_tag == DT_NULL) break;
@@ -702,10 +819,11 @@ std::string LayoutDefect(int fd, const Ehdr& eh, const std::vector<Phdr>& ph, st
   const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
-  Image image(fd, loads);
+  Image image(file.data, loads);
   SymbolCheck symbols(image, tag, sh);
   if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
-  weak = std::move(symbols.weak_);
+  imports.weak = std::move(symbols.weak_);
+  imports.mixed = std::move(symbols.mixed_);
   // Without section headers there is nothing to hold the tables against.
   if (!sh.empty())
     if (std::string defect = SectionTablesDefect(tag, sh); !defect.empty()) return defect;
@@ -756,14 +874,15 @@ std::string SectionTablesDefect(std::map<std::int64_t, std::uint64_t>& tag, cons
 }
 
 // The reason the file cannot be loaded, or "" when it can.
-std::string Defect(int fd, std::uint64_t size, std::vector<WeakImport>& weak) {
-  Ehdr eh{};
-  const ssize_t got = ::pread(fd, &eh, sizeof eh, 0);
-  if (got < 0) return std::strerror(errno);
+std::string Defect(const FileBytes& file, ModuleImports& imports) {
+  const std::uint64_t size = file.size;
   if (size == 0) return "the file is empty";
-  const std::size_t magic = std::min<std::size_t>(static_cast<std::size_t>(got), SELFMAG);
+  Ehdr eh{};
+  const std::uint64_t got = std::min<std::uint64_t>(size, sizeof eh);
+  file.Read(&eh, got, 0);
+  const std::size_t magic = std::min<std::size_t>(got, SELFMAG);
   if (std::memcmp(eh.e_ident, ELFMAG, magic) != 0) return "not an ELF file";
-  if (static_cast<std::size_t>(got) < sizeof eh)
+  if (got < sizeof eh)
     return "cut short: " + Bytes(size) + ", less than its ELF header alone";
 
   const Ehdr& own = OwnHeader();
@@ -784,8 +903,7 @@ std::string Defect(int fd, std::uint64_t size, std::vector<WeakImport>& weak) {
   if (!Within(eh.e_phoff, phSize, size))
     return "cut short: its program headers end beyond its " + Bytes(size);
   std::vector<Phdr> ph(eh.e_phnum);
-  if (::pread(fd, ph.data(), phSize, static_cast<off_t>(eh.e_phoff)) != static_cast<ssize_t>(phSize))
-    return "its program headers cannot be read";
+  if (!file.Read(ph.data(), phSize, eh.e_phoff)) return "its program headers cannot be read";
   bool loadable = false, dynamic = false;
   for (std::size_t i = 0; i < ph.size(); ++i) {
     const Phdr& p = ph[i];
@@ -805,13 +923,79 @@ std::string Defect(int fd, std::uint64_t size, std::vector<WeakImport>& weak) {
   // file without them has lost its end.
   if (eh.e_shnum != 0 && !Within(eh.e_shoff, std::uint64_t{eh.e_shnum} * eh.e_shentsize, size))
     return "cut short: its section headers end beyond its " + Bytes(size);
-  if (std::string layout = LayoutDefect(fd, eh, ph, weak); !layout.empty()) return layout;
+  if (std::string layout = LayoutDefect(file, eh, ph, imports); !layout.empty()) return layout;
   return "";
 }
 
+// The file mapped read-only for the check, which reads only the parts it
+// checks. A file cut short while it is mapped faults where its bytes were
+// (SIGBUS): such a fault within the mapping puts a page of zeros in place of
+// the lost one and is noted, so the check ends and the file is refused as
+// changed; any other is left to the handler that was there before.
+struct MappedRange {
+  std::atomic<std::uintptr_t> start{0}, end{0};
+  std::atomic<bool> lost{false};
+  std::uintptr_t page = 4096;
+  struct sigaction previous{};
+};
+MappedRange g_mapped;
+
+void OnBusError(int, siginfo_t* info, void*) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (at >= g_mapped.start && at < g_mapped.end) {
+    void* page = reinterpret_cast<void*>(at & ~(g_mapped.page - 1));
+    if (::mmap(page, g_mapped.page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      g_mapped.lost = true;
+      return;
+    }
+  }
+  // Not the check's: the fault comes again, to the handler that was there.
+  ::sigaction(SIGBUS, &g_mapped.previous, nullptr);
+}
+
+class FileMapping {
+ public:
+  FileMapping(int fd, std::uint64_t size) : size_(size) {
+    if (size == 0) return;
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      throw std::system_error(errno, std::generic_category());
+    }
+    data_ = static_cast<const unsigned char*>(at);
+    g_mapped.page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    g_mapped.lost = false;
+    struct sigaction guard{};
+    guard.sa_sigaction = OnBusError;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    guarded_ = ::sigaction(SIGBUS, &guard, &g_mapped.previous) == 0;
+    g_mapped.start = reinterpret_cast<std::uintptr_t>(data_);
+    g_mapped.end = g_mapped.start + static_cast<std::uintptr_t>(size);
+  }
+  ~FileMapping() {
+    if (!data_) return;
+    g_mapped.start = 0;
+    g_mapped.end = 0;
+    if (guarded_) ::sigaction(SIGBUS, &g_mapped.previous, nullptr);
+    ::munmap(const_cast<unsigned char*>(data_), static_cast<std::size_t>(size_));
+  }
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+
+  FileBytes Bytes() const { return {data_, data_ ? size_ : 0}; }
+  // Whether part of the file was lost while it was read.
+  bool Lost() const { return g_mapped.lost; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  std::uint64_t size_;
+  bool guarded_ = false;
+};
+
 }  // namespace
 
-std::vector<WeakImport> CheckModuleFile(const std::string& path) {
+ModuleImports CheckModuleFile(const std::string& path) {
   const auto refuse = [&](const std::string& defect) { throw std::runtime_error(path + ": cannot be loaded: " + defect); };
   // Judged by name first: a socket cannot be opened at all, and opening a
   // device may act on it.
@@ -825,10 +1009,22 @@ std::vector<WeakImport> CheckModuleFile(const std::string& path) {
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
-  std::vector<WeakImport> weak;
-  if (const std::string defect = Defect(fd, static_cast<std::uint64_t>(st.st_size), weak); !defect.empty())
-    refuse(defect);
-  return weak;
+  ModuleImports imports;
+  std::string defect;
+  {
+    std::optional<FileMapping> file;
+    try {
+      file.emplace(fd, static_cast<std::uint64_t>(st.st_size));
+    } catch (const std::system_error& e) {
+      refuse(std::strerror(e.code().value()));
+    }
+    defect = Defect(file->Bytes(), imports);
+    struct stat now{};
+    if (file->Lost() || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
+      defect = "it was cut short or changed while it was checked";
+  }
+  if (!defect.empty()) refuse(defect);
+  return imports;
 }
 
 }  // namespace host

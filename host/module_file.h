@@ -15,10 +15,26 @@ struct WeakImport {
   std::string name, version;
 };
 
+// A name the file takes from other files both with a version and without.
+// The loader binds both to whichever definition it finds first, so only a
+// load can tell a real one, where a library without versions stands in for
+// the versioned library's function (as a sanitizer's runtime does), from a
+// symbol renamed to another the module takes: the versioned name must be in
+// the library its version names, and the unversioned one found in a library
+// without versions.
+struct MixedImport {
+  std::string name, version, library;
+};
+
+struct ModuleImports {
+  std::vector<WeakImport> weak;
+  std::vector<MixedImport> mixed;
+};
+
 // Throws std::runtime_error naming the file and what is wrong with it unless
 // it is an ELF shared object of this process's class, byte order and
 // architecture whose headers, program headers and segments all lie within it
-// and whose symbols the loader finds. Returns its weak imports with a version.
-std::vector<WeakImport> CheckModuleFile(const std::string& path);
+// and whose symbols the loader finds. Returns its imports only a load can judge.
+ModuleImports CheckModuleFile(const std::string& path);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -126,6 +128,24 @@ std::string TellingLine(std::string_view text) {
   return "";
 }
 
+// The exit status with which the loader stops a process it cannot go on in
+// ("Inconsistency detected by ld.so").
+constexpr int kLoaderStopped = 127;
+
+// Whether the text holds a sanitizer's report ("==PID==ERROR: ..."), which
+// ends the process itself after a fault.
+bool SanitizerReport(std::string_view text) {
+  for (std::size_t at = text.find("=="); at != std::string_view::npos; at = text.find("==", at + 2)) {
+    if (at != 0 && text[at - 1] != '\n') continue;
+    const std::size_t close = text.find("==", at + 2);
+    if (close != std::string_view::npos && close > at + 2 &&
+        text.substr(at + 2, close - at - 2).find_first_not_of("0123456789") == std::string_view::npos &&
+        text.substr(close + 2).starts_with("ERROR:"))
+      return true;
+  }
+  return false;
+}
+
 std::string SignalName(int sig) {
   const char* abbrev = sigabbrev_np(sig);
   const char* description = strsignal(sig);
@@ -158,8 +178,17 @@ class ChildrenKept {
   bool changed_ = false;
 };
 
-// How a trial child says that memory ran out, which is no fault of the file.
-constexpr int kTrialOutOfMemory = 99;
+// How a trial child says how it ended, one byte on its own pipe: a module's
+// code may end the process with any status, so no exit status can say it.
+constexpr char kTrialThrough = 'T';     // loaded, looked up and unloaded
+constexpr char kTrialFailed = 'F';      // failed, why written on its standard error
+constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
+
+// Ends the trial child, having said how on `done` first.
+[[noreturn]] void EndTrial(int done, char how, int status) noexcept {
+  [[maybe_unused]] const ssize_t ignored = ::write(done, &how, 1);
+  ::_exit(status);
+}
 
 // Whether the address space this process may still take lacks room for
 // another copy of the file: the loader says only that it could not map it.
@@ -173,17 +202,53 @@ bool NoRoomFor(const std::string& full) {
   return false;
 }
 
+// Whether the definition at `address` has a version in the object that
+// defines it (its symbol's entry of DT_VERSYM names one; indexes 0 and 1 do not).
+bool DefinedWithAVersion(const void* address) {
+  Dl_info info{};
+  void* entry = nullptr;
+  if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) return true;
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  link_map* object = nullptr;
+  if (!dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) || !object || !object->l_ld)
+    return true;
+  const ElfW(Sym)* symbols = nullptr;
+  const std::uint16_t* versions = nullptr;
+  // The loader has relocated the addresses of the dynamic section it mapped.
+  for (const ElfW(Dyn)* d = object->l_ld; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_SYMTAB) symbols = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr);
+    if (d->d_tag == DT_VERSYM) versions = reinterpret_cast<const std::uint16_t*>(d->d_un.d_ptr);
+  }
+  if (!versions) return false;
+  if (!symbols || symbol < symbols) return true;
+  return (versions[symbol - symbols] & 0x7fff) >= 2;
+}
+
+// A name taken with a version and without, as the loader binds it for the
+// loaded module `handle`: the versioned one is the version's library's, the
+// unversioned one found first (in the process's global scope, then the
+// module's) without a version, in a library that stands in for the other.
+bool RealMixedImport(void* handle, const MixedImport& m) {
+  void* library = dlopen(m.library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return false;
+  const bool versioned = dlvsym(library, m.name.c_str(), m.version.c_str()) != nullptr;
+  dlclose(library);
+  void* unversioned = dlsym(RTLD_DEFAULT, m.name.c_str());
+  if (!unversioned) unversioned = dlsym(handle, m.name.c_str());
+  return versioned && unversioned && !DefinedWithAVersion(unversioned);
+}
+
 // The child of the trial: loads the file, unloads it and ends, reporting on
 // `report` (its standard error too, where the loader writes) why it could not,
-// and on `done` that it got through: a module's constructor may end the
-// process itself, with any status, 0 included.
+// and on `done` how it ended: a module's constructor or destructor may end
+// the process itself, with any status, 0 included.
 [[noreturn]] void TrialChild(const std::string& full, int report, int done, pid_t parent,
-                             const std::vector<WeakImport>& weak) noexcept try {
+                             const ModuleImports& imports) noexcept try {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
-  if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) ::_exit(2);
+  if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(done, kTrialFailed, 2);
   // A module's constructors run here as well: they must not take the
   // caller's input or print its output twice.
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -191,25 +256,29 @@ bool NoRoomFor(const std::string& full) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
   }
-  const auto fail = [](const char* call) {
-    const char* why = dlerror();
-    const std::string text = std::string(why ? why : std::string(call) + " failed") + "\n";
+  const auto fail = [done](const std::string& why) {
+    const std::string text = why + "\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    ::_exit(1);
+    EndTrial(done, kTrialFailed, 1);
+  };
+  const auto loaderFailed = [&](const char* call) {
+    const char* why = dlerror();
+    fail(why ? why : std::string(call) + " failed");
   };
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && NoRoomFor(full)) ::_exit(kTrialOutOfMemory);
-  if (!handle) fail("dlopen");
+  if (!handle && NoRoomFor(full)) EndTrial(done, kTrialOutOfMemory, 1);
+  if (!handle) loaderFailed("dlopen");
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
   // unloaded) the module needs all the same.
-  for (const WeakImport& w : weak)
-    if (!dlvsym(handle, w.name.c_str(), w.version.c_str())) {
-      const std::string text = "its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
-                               ") is not found in the libraries it needs\n";
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-      ::_exit(1);
-    }
+  for (const WeakImport& w : imports.weak)
+    if (!dlvsym(handle, w.name.c_str(), w.version.c_str()))
+      fail("its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
+           ") is not found in the libraries it needs");
+  for (const MixedImport& m : imports.mixed)
+    if (!RealMixedImport(handle, m))
+      fail("its symbol table (DT_SYMTAB) names two of the symbols it takes from other files '" + Excerpt(m.name) +
+           "', one with a version and one without");
   // The loader's look-ups in the file's symbol tables that come next in the
   // caller (the entry points, and dladdr() when the module asks for its own
   // file) walk tables the loader took on trust as well.
@@ -230,15 +299,14 @@ bool NoRoomFor(const std::string& full) {
       for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
     }
   }
-  if (dlclose(handle) != 0) fail("dlclose");
-  if (::write(done, "1", 1) != 1) ::_exit(2);
+  if (dlclose(handle) != 0) loaderFailed("dlclose");
   // _exit, not exit: no handler of the caller's (atexit, the leak check of a
   // sanitizer, stdio's buffers of the caller's output) runs in the copy.
-  ::_exit(0);
+  EndTrial(done, kTrialThrough, 0);
 } catch (const std::bad_alloc&) {
-  ::_exit(kTrialOutOfMemory);
+  EndTrial(done, kTrialOutOfMemory, 1);
 } catch (...) {
-  ::_exit(2);
+  EndTrial(done, kTrialFailed, 2);
 }
 
 // How long the trial load may take. A loader stuck in a damaged file (a hash
@@ -265,7 +333,7 @@ int ChildEndFd(pid_t child) {
 // exit 127) instead of failing dlopen(). A child still running after
 // kTrialTime is killed. Throws std::runtime_error naming the file and how the
 // loader failed.
-void TrialLoad(const std::string& path, const std::string& full, const std::vector<WeakImport>& weak) {
+void TrialLoad(const std::string& path, const std::string& full, const ModuleImports& imports) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2], doneEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -284,7 +352,7 @@ void TrialLoad(const std::string& path, const std::string& full, const std::vect
   if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd, doneWrite, parent, weak);
+  if (child == 0) TrialChild(full, writeEnd, doneWrite, parent, imports);
   ::close(writeEnd.Release());
   ::close(doneWrite.Release());
   UniqueFd childEnd(ChildEndFd(child));
@@ -326,20 +394,23 @@ void TrialLoad(const std::string& path, const std::string& full, const std::vect
   if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
     for (ssize_t got; text.size() < kKept && (got = ::read(readEnd, buf, sizeof buf)) > 0;)
       text.append(buf, std::min(static_cast<std::size_t>(got), kKept - text.size()));
-  char done = 0;
-  const bool through = ::read(doneRead, &done, 1) == 1;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && through) return;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kTrialOutOfMemory) throw std::bad_alloc();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status 0)");
+  char how = 0;
+  const bool said = ::read(doneRead, &how, 1) == 1;
+  if (said && how == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (said && how == kTrialOutOfMemory) throw std::bad_alloc();
 
-  const std::string said = TellingLine(text);
+  const std::string line = TellingLine(text);
   if (WIFSIGNALED(status))
     throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) +
-                             (said.empty() ? "" : ": " + said));
-  throw std::runtime_error(refused + (said.empty() ? "it exited with status " +
-                                                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-                                                   : said));
+                             (line.empty() ? "" : ": " + line));
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Ended without a word on its pipe, by the module's code unless the loader
+  // (which stops the process with 127 and its message) or a sanitizer (which
+  // catches a fault and reports it) did.
+  if (!said && !(exitStatus == kLoaderStopped && !line.empty()) && !SanitizerReport(text))
+    throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
+                             std::to_string(exitStatus) + ")" + (line.empty() ? "" : ": " + line));
+  throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
 }
 
 // The file handed to the system loader, checked first: the loader takes a
@@ -349,12 +420,12 @@ void TrialLoad(const std::string& path, const std::string& full, const std::vect
 // process has loaded already is mapped and relocated: dlopen() only counts
 // another reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
-  const std::vector<WeakImport> weak = CheckModuleFile(path);
+  const ModuleImports imports = CheckModuleFile(path);
   const std::string full = FullPath(path);
   if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
     dlclose(loaded);
   else
-    TrialLoad(path, full, weak);
+    TrialLoad(path, full, imports);
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -410,6 +413,61 @@ bool ImportMadeLocal(std::string& file) {
   return Change<Elf64_Sym>(file, *at, [](Elf64_Sym& s) { s.st_info = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); });
 }
 
+// The dynamic symbol entries' file offsets of two functions the file takes
+// from other files: one from the host library, without a version, and one
+// with a version (from the C or C++ library).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> UnversionedAndVersionedImports(const std::string& file) {
+  const auto dynsym = Section(file, ".dynsym");
+  const auto dynstr = Section(file, ".dynstr");
+  const auto versym = Section(file, ".gnu.version");
+  if (!dynsym || !dynstr || !versym) return std::nullopt;
+  std::uint64_t unversioned = 0, versioned = 0;
+  for (std::uint64_t i = 1; i < dynsym->sh_size / sizeof(Elf64_Sym); ++i) {
+    const std::uint64_t at = dynsym->sh_offset + i * sizeof(Elf64_Sym);
+    const auto sym = Get<Elf64_Sym>(file, at);
+    if (sym.st_shndx != SHN_UNDEF || ELF64_ST_TYPE(sym.st_info) != STT_FUNC) continue;
+    const bool hasVersion = (Get<std::uint16_t>(file, versym->sh_offset + 2 * i) & 0x7fff) >= 2;
+    if (hasVersion && versioned == 0) versioned = at;
+    if (!hasVersion && unversioned == 0 && file.compare(dynstr->sh_offset + sym.st_name, 6, "_ZN4ho") == 0)
+      unversioned = at;
+  }
+  if (unversioned == 0 || versioned == 0) return std::nullopt;
+  return std::pair{unversioned, versioned};
+}
+
+// The loader binds both entries of the name to whichever definition it finds
+// first: a call of the host library lands in the C++ library, or the other way round.
+bool UnversionedImportNamedAsAVersionedOne(std::string& file) {
+  const auto imports = UnversionedAndVersionedImports(file);
+  if (!imports) return false;
+  const auto name = Get<Elf64_Sym>(file, imports->second).st_name;
+  return Change<Elf64_Sym>(file, imports->first, [&](Elf64_Sym& s) { s.st_name = name; });
+}
+bool VersionedImportNamedAsAnUnversionedOne(std::string& file) {
+  const auto imports = UnversionedAndVersionedImports(file);
+  if (!imports) return false;
+  const auto name = Get<Elf64_Sym>(file, imports->first).st_name;
+  return Change<Elf64_Sym>(file, imports->second, [&](Elf64_Sym& s) { s.st_name = name; });
+}
+
+// The range made read-only grown over pages of the data after it, which the
+// module writes, or moved onto its code.
+bool RelroRangeGrownOverTheData(std::string& file) {
+  return Change<Elf64_Phdr>(file, ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_GNU_RELRO; }),
+                            [](Elf64_Phdr& p) { p.p_memsz += 0x3010; });
+}
+bool RelroRangeMovedOntoTheCode(std::string& file) {
+  const std::uint64_t code =
+      ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_LOAD && (p.p_flags & PF_X) != 0; });
+  if (code == 0) return false;
+  const auto text = Get<Elf64_Phdr>(file, code);
+  return Change<Elf64_Phdr>(file, ProgramHeader(file, [](const Elf64_Phdr& p) { return p.p_type == PT_GNU_RELRO; }),
+                            [&](Elf64_Phdr& p) {
+                              p.p_vaddr = p.p_paddr = text.p_vaddr;
+                              p.p_memsz = p.p_filesz = 0x2000;
+                            });
+}
+
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
   const std::string unmapped = "lies in no loadable segment: a program header is damaged";
@@ -449,6 +507,14 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its symbol table (DT_SYMTAB) gives its symbol 'memcpy', which it takes from another file, a visibility"},
       {"an import's name made another import's", ImportNamedAsAnother,
        "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
+      {"an unversioned import's name made a versioned import's", UnversionedImportNamedAsAVersionedOne,
+       "', one with a version and one without"},
+      {"a versioned import's name made an unversioned import's", VersionedImportNamedAsAnUnversionedOne,
+       "', one with a version and one without"},
+      {"the GNU_RELRO range grown over the written data", RelroRangeGrownOverTheData,
+       ") does not begin and end where sections do: a program header is damaged"},
+      {"the GNU_RELRO range moved onto the code", RelroRangeMovedOntoTheCode,
+       "lies in no writable loadable segment: a program header is damaged"},
       {"DT_HASH over a chain that points to itself", HashChainPointingToItself,
        "its symbol hash table (DT_HASH) has a chain that "},
       {"an import made local", ImportMadeLocal,
@@ -528,24 +594,179 @@ TEST(ToolsDamagedModule, ANameTakenInTwoVersionsIsNoDamage) {
   EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
 }
 
-// A module whose constructor ends the process with status 0 is refused: the
-// trial load has not got through, whatever its status says, and the tool
-// itself never loads the file.
-TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefused) {
+// Nor is a library any common linker made, with any of its common options
+// (lld, for one, ends the range made read-only after relocation on a page
+// boundary past its writable segment's end): each is checked through, loaded
+// and refused only as no server.
+TEST(ToolsDamagedModule, WhatTheLinkersMakeIsNoDamage) {
+  qrvtest::TempFolder scratch("linked");
+  for (const char* library : {QRV_LINKED_FILES}) {
+    SCOPED_TRACE(library);
+    const auto o = qrvtest::RunCommand("'" QRV_DDHOST_FILE "' --module '" + std::string(library) + "' info",
+                                       scratch.Path() + "/err.txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
+  }
+}
+
+// The hash functions of the two tables.
+std::uint32_t GnuHashOf(std::string_view name) {
+  std::uint32_t h = 5381;
+  for (const unsigned char c : name) h = h * 33 + c;
+  return h;
+}
+
+// The names of the dynamic symbols, in table order.
+std::vector<std::string> DynamicSymbolNames(const std::string& file) {
+  const auto dynsym = Section(file, ".dynsym");
+  const auto dynstr = Section(file, ".dynstr");
+  std::vector<std::string> names;
+  for (std::uint64_t i = 0; dynsym && dynstr && i < dynsym->sh_size / sizeof(Elf64_Sym); ++i)
+    names.emplace_back(file.c_str() + dynstr->sh_offset +
+                       Get<Elf64_Sym>(file, dynsym->sh_offset + i * sizeof(Elf64_Sym)).st_name);
+  return names;
+}
+
+// Every hashed symbol put in one bucket, as a table of one bucket (which the
+// loader walks as it is) holds them: the GNU table's chain in table order
+// with a bloom filter of every bit set, the classic one's from the last
+// symbol down to the first (the classic one then used: the GNU table's tag
+// made one the loader does not know).
+bool OneGnuChain(std::string& file) {
+  const auto s = Section(file, ".gnu.hash");
+  if (!s) return false;
+  const auto names = DynamicSymbolNames(file);
+  const auto symbias = Get<std::uint32_t>(file, s->sh_offset + 4), bloom = Get<std::uint32_t>(file, s->sh_offset + 8);
+  Put(file, s->sh_offset, std::uint32_t{1});
+  std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(s->sh_offset + 16), 8 * bloom, '\xff');
+  const std::uint64_t bucket = s->sh_offset + 16 + 8 * std::uint64_t{bloom};
+  Put(file, bucket, symbias);
+  for (std::size_t i = symbias; i < names.size(); ++i)
+    Put(file, bucket + 4 + 4 * (i - symbias), (GnuHashOf(names[i]) & ~1u) | (i + 1 == names.size() ? 1u : 0u));
+  return true;
+}
+bool OneSysvChain(std::string& file) {
+  const auto s = Section(file, ".hash");
+  if (!s || !ChangeDynamicEntry(file, DT_GNU_HASH, TagByteChanged)) return false;
+  const auto symbols = Get<std::uint32_t>(file, s->sh_offset + 4);
+  Put(file, s->sh_offset, std::uint32_t{1});
+  Put(file, s->sh_offset + 8, symbols - 1);
+  for (std::uint32_t i = 0; i < symbols; ++i) Put(file, s->sh_offset + 12 + 4 * std::uint64_t{i}, i == 0 ? 0 : i - 1);
+  return true;
+}
+
+// A sound library whose 64,000 exported symbols stand in one chain is checked
+// in time proportional to its tables (looking each symbol up from the chain's
+// head took half a minute), then loaded and refused only as no server.
+TEST(ToolsDamagedModule, OneLongHashChainIsCheckedInLinearTime) {
+  const struct {
+    const char* table;
+    bool (*apply)(std::string&);
+  } cases[] = {{"DT_GNU_HASH", OneGnuChain}, {"DT_HASH", OneSysvChain}};
+  qrvtest::TempFolder scratch("one-chain");
+  const std::string library = scratch.Path() + "/many.so";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::string file = ReadFile(QRV_MANY_SYMBOLS_FILE);
+    ASSERT_GE(DynamicSymbolNames(file).size(), 64'000u);
+    ASSERT_TRUE(c.apply(file)) << "the library has no such table";
+    WriteFile(library, file);
+    const auto start = std::chrono::steady_clock::now();
+    const auto o = qrvtest::RunCommand("'" QRV_DDHOST_FILE "' --module '" + library + "' info",
+                                       scratch.Path() + "/err.txt");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
+    EXPECT_LT(took, std::chrono::seconds(10));
+  }
+}
+
+// A file of 2,000 loadable segments, each mapping the whole file, whose
+// version needs (DT_VERNEED) lead from one segment to the next, beyond the
+// last: the check reads the file once, however many segments map it, and
+// names the damage under a memory limit far below 2,000 copies of it. Run
+// with the tools built without sanitizers (QRV_PLAIN_TOOLS), as users run them.
+TEST(ToolsDamagedModule, ManySegmentsOfOneFileAreCheckedWithinItsSize) {
+  const char* plain = std::getenv("QRV_PLAIN_TOOLS");
+  if (!plain || !*plain) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+  std::string file = ReadFile(qrvtest::ModuleFile());
+  const auto verneed = DynamicEntry(file, DT_VERNEED);
+  ASSERT_NE(verneed, 0u);
+  const std::uint64_t first = Get<Elf64_Dyn>(file, verneed).d_un.d_ptr;
+  // The segment that holds it maps the address `first` from the file offset `at`.
+  const std::uint64_t holder = ProgramHeader(file, [&](const Elf64_Phdr& p) {
+    return p.p_type == PT_LOAD && first >= p.p_vaddr && first < p.p_vaddr + p.p_filesz;
+  });
+  ASSERT_NE(holder, 0u);
+  const auto held = Get<Elf64_Phdr>(file, holder);
+  const std::uint64_t at = first - held.p_vaddr + held.p_offset;
+  constexpr std::uint32_t kSegments = 2000;
+  auto eh = Get<Elf64_Ehdr>(file, 0);
+  const std::uint64_t phoff = (file.size() + 7) / 8 * 8;
+  const std::uint64_t size = phoff + (std::uint64_t{eh.e_phnum} + kSegments) * sizeof(Elf64_Phdr);
+  // Past the module's own image and the file: each segment k maps the file at
+  // first - at + k * step, so the entry's next one lies in the next segment.
+  const std::uint64_t step = (std::max<std::uint64_t>(size, first) + 0x20000) / 0x10000 * 0x10000;
+  ASSERT_LT(step, std::uint64_t{1} << 32);
+  Put(file, at + offsetof(Elf64_Verneed, vn_next), static_cast<std::uint32_t>(step));
+  std::string headers = file.substr(eh.e_phoff, std::uint64_t{eh.e_phnum} * sizeof(Elf64_Phdr));
+  for (std::uint32_t k = 1; k <= kSegments; ++k) {
+    Elf64_Phdr p{};
+    p.p_type = PT_LOAD;
+    p.p_flags = PF_R;
+    p.p_vaddr = p.p_paddr = first - at + k * step;
+    p.p_filesz = p.p_memsz = size;
+    p.p_align = 0x1000;
+    headers.append(reinterpret_cast<const char*>(&p), sizeof p);
+  }
+  file.resize(phoff);
+  file += headers;
+  ASSERT_EQ(file.size(), size);
+  eh.e_phoff = phoff;
+  eh.e_phnum = static_cast<Elf64_Half>(eh.e_phnum + kSegments);
+  Put(file, 0, eh);
+
+  qrvtest::TempFolder scratch("many-segments");
+  const std::string module = scratch.Path() + "/segs2000.so";
+  WriteFile(module, file);
+  const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + scratch.Path() + "/store.json' prlimit --as=" +
+                                         std::to_string(1024L * 1024 * 1024) + " '" + plain + "/ddhost' --module '" +
+                                         module + "' info",
+                                     scratch.Path() + "/err.txt");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find(module + ": cannot be loaded: its version needs (DT_VERNEED) run beyond its file"),
+            std::string::npos)
+      << o.err;
+}
+
+// A module whose constructor ends the process is refused with the status it
+// gave: 0 (the trial has not got through, whatever its status says) or one a
+// trial could take for its own word (99 was once its status for memory that
+// ran out). The tool itself never loads the file.
+TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefusedWithItsStatus) {
+  const struct {
+    const char* library;
+    const char* status;
+  } cases[] = {{QRV_EXITING_FILE, "0"}, {QRV_EXITING_99_FILE, "99"}};
   qrvtest::TempFolder scratch("exiting-module");
   const std::string module = scratch.Path() + "/module.dll", store = scratch.Path() + "/store.json";
-  WriteFile(module, ReadFile(QRV_EXITING_FILE));
-  WriteFile(store, "{}");
-  const std::string commands[] = {"'" QRV_DDHOST_FILE "' --module '" + module + "' info",
-                                  "'" QRV_REGSVR_FILE "' '" + module + "'"};
-  for (const auto& command : commands) {
-    SCOPED_TRACE(command);
-    const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
-    EXPECT_EQ(o.exit_code, 1) << o.err;
-    EXPECT_NE(o.err.find(module + ": cannot be loaded: its code ended the process while it was loaded (exit status 0)"),
-              std::string::npos)
-        << o.err;
-    EXPECT_EQ(ReadFile(store), "{}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    WriteFile(module, ReadFile(c.library));
+    WriteFile(store, "{}");
+    const std::string commands[] = {"'" QRV_DDHOST_FILE "' --module '" + module + "' info",
+                                    "'" QRV_REGSVR_FILE "' '" + module + "'"};
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command);
+      const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_NE(o.err.find(module + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
+                           c.status + ")\n"),
+                std::string::npos)
+          << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_EQ(ReadFile(store), "{}");
+    }
   }
 }
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Time and peak memory of the module-file check (what ddhost and regsvr do
+# before the system loader sees a file) against the system loader loading the
+# same file (dlopen with every symbol bound, then dlclose), on the module and
+# on the largest shared object of this machine (or the files named), each in a
+# process of its own, the median of `runs` runs:
+#   check    host::CheckModuleFile(FILE)
+#   load     dlopen(FILE, RTLD_NOW | RTLD_LOCAL), dlclose
+#   start    neither: what a process of the driver costs by itself
+# Builds the Release host library and module in build/release first, unless
+# QRV_BENCH_BIN names a folder that holds libqrvhartcomps.so and the module.
+# Usage: scripts/bench-module.sh [runs, default 5] [FILE...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs="${1:-5}"
+shift || true
+bin="${QRV_BENCH_BIN:-}"
+if [[ -z $bin ]]; then
+  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
+  cmake --build "$root/build/release" -j"${JOBS:-3}" --target qrvhartcomps qrvmodule >&2
+  bin="$root/build/release/bin"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The driver: one of the three, on one file; says why a check refused it.
+cat >"$work/driver.cpp" <<'CPP'
+#include <dlfcn.h>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include "host/module_file.h"
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  if (std::strcmp(argv[1], "check") == 0) {
+    try {
+      host::CheckModuleFile(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  } else if (std::strcmp(argv[1], "load") == 0) {
+    void* handle = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      std::fprintf(stderr, "%s\n", dlerror());
+      return 1;
+    }
+    dlclose(handle);
+  }
+  return 0;
+}
+CPP
+g++ -std=c++20 -O2 -I"$root" "$work/driver.cpp" -o "$work/driver" -L"$bin" -lqrvhartcomps -Wl,-rpath,"$bin" -ldl
+
+files=("$@")
+if ((${#files[@]} == 0)); then
+  largest="$(find /usr/lib /lib -type f -name '*.so*' -printf '%s %p\n' 2>/dev/null | sort -n | tail -n 1 | cut -d' ' -f2-)"
+  files=("$bin/QRVTMB_HC9B30201.dll" "$largest")
+fi
+
+# Seconds and peak resident MB of one run of the driver; the median by time of `runs`.
+measure() {  # what file
+  local i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%e %M' -o "$work/took" "$work/driver" "$1" "$2" 2>"$work/err" >/dev/null || {
+      echo "$1 failed: $(head -n 1 "$work/err")" >&2
+    }
+    tail -n 1 "$work/took"
+  done | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%6.2f s %6d MB", $1, $2 / 1024 }'
+}
+
+for f in "${files[@]}"; do
+  printf '%s (%d MB)\n' "$f" $(($(stat -c %s "$f") / 1024 / 1024))
+  for what in start check load; do
+    printf '  %-6s %s\n' "$what" "$(measure "$what" "$f")"
+  done
+done
