@@ -183,10 +183,12 @@ class ChildrenKept {
 constexpr char kTrialThrough = 'T';     // loaded, looked up and unloaded
 constexpr char kTrialFailed = 'F';      // failed, why written on its standard error
 constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
+constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kEntryPoints next
 
 // Ends the trial child, having said how on `done` first.
-[[noreturn]] void EndTrial(int done, char how, int status) noexcept {
-  [[maybe_unused]] const ssize_t ignored = ::write(done, &how, 1);
+[[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
+  const char said[2] = {how, detail};
+  [[maybe_unused]] const ssize_t ignored = ::write(done, said, how == kTrialNoServer ? 2 : 1);
   ::_exit(status);
 }
 
@@ -279,14 +281,18 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     if (!RealMixedImport(handle, m))
       fail("its symbol table (DT_SYMTAB) names two of the symbols it takes from other files '" + Excerpt(m.name) +
            "', one with a version and one without");
-  // The loader's look-ups in the file's symbol tables that come next in the
-  // caller (the entry points, and dladdr() when the module asks for its own
-  // file) walk tables the loader took on trust as well.
-  for (const char* name : kEntryPoints)
-    if (void* symbol = dlsym(handle, name)) {
-      Dl_info info{};
-      dladdr(symbol, &info);
-    }
+  // A library that is no in-process server is refused here, before the tool
+  // loads it and runs its code in its own process (a library's constructors
+  // and destructors may print, or do worse). The loader's look-ups in the
+  // file's symbol tables that come next in the caller (the entry points, and
+  // dladdr() when the module asks for its own file) walk tables the loader
+  // took on trust as well.
+  for (std::size_t i = 0; i < std::size(kEntryPoints); ++i) {
+    void* symbol = dlsym(handle, kEntryPoints[i]);
+    if (!symbol) EndTrial(done, kTrialNoServer, 1, static_cast<char>(i));
+    Dl_info info{};
+    dladdr(symbol, &info);
+  }
   // The resources are read by the caller straight from the mapped file, the
   // type library before any code of the module's runs: every byte is read
   // here once first.
@@ -394,10 +400,14 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
   if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
     for (ssize_t got; text.size() < kKept && (got = ::read(readEnd, buf, sizeof buf)) > 0;)
       text.append(buf, std::min(static_cast<std::size_t>(got), kKept - text.size()));
-  char how = 0;
-  const bool said = ::read(doneRead, &how, 1) == 1;
-  if (said && how == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  if (said && how == kTrialOutOfMemory) throw std::bad_alloc();
+  char how[2] = {};
+  const ssize_t saidBytes = ::read(doneRead, how, sizeof how);
+  const bool said = saidBytes >= 1;
+  if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
+  if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kEntryPoints))
+    throw std::runtime_error(path + ": not an in-process server (no " + kEntryPoints[static_cast<unsigned char>(how[1])] +
+                             ")");
 
   const std::string line = TellingLine(text);
   if (WIFSIGNALED(status))
@@ -420,8 +430,15 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
 // process has loaded already is mapped and relocated: dlopen() only counts
 // another reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
-  const ModuleImports imports = CheckModuleFile(path);
+  // The loader opens a module by its full name, which the system takes only
+  // below PATH_MAX bytes: a file in a folder nested deeper is refused by its
+  // length, not by a loader's message its long name would crowd out.
   const std::string full = FullPath(path);
+  if (full.size() >= PATH_MAX)
+    throw std::runtime_error(path + ": cannot be loaded: its full name is " + std::to_string(full.size()) +
+                             " bytes, and the system loader takes no name of more than " +
+                             std::to_string(PATH_MAX - 1) + " (move it to a folder nearer the root)");
+  const ModuleImports imports = CheckModuleFile(path);
   if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
     dlclose(loaded);
   else

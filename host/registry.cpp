@@ -59,9 +59,11 @@ constexpr auto kLockWait = std::chrono::seconds(10);
 
 // A file system without locks leaves the store unguarded against another
 // writer, but still read and written.
-void Lock(int fd, const std::string& path) {
+// A reader that will not write takes a shared lock: it waits for a writer
+// but not for other readers, whoever they are.
+void Lock(int fd, const std::string& path, bool shared) {
   const auto until = std::chrono::steady_clock::now() + kLockWait;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;
     if (std::chrono::steady_clock::now() >= until)
@@ -285,7 +287,7 @@ Store Read(int fd, const std::string& path) {
 // closed, so that no two read the same store, change it and write it over each
 // other's change. A writer replaces the file, so a lock taken on a file that
 // is no longer the store is taken again on the new one.
-Store Load(const std::string& path, int& lock) {
+Store Load(const std::string& path, int& lock, bool shared = false) {
   for (;;) {
     // Judged by name and status before it is opened: opening a device may act,
     // a pipe may wait, and a name that leads to a folder must be refused before
@@ -308,7 +310,7 @@ Store Load(const std::string& path, int& lock) {
     }
     if (::fstat(fd, &st) != 0) throw Unreadable(path, std::strerror(errno));
     Judge(path, st);
-    Lock(fd, path);
+    Lock(fd, path, shared);
     struct stat now{};
     if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
     // Its size once locked, when no other writer changes it any more.
@@ -801,12 +803,13 @@ struct Pending {
 };
 thread_local Pending t_pending;
 
-// The store as this thread's transaction sees it, read at its first use.
-Store& Current() {
+// The store as this thread's transaction sees it, read at its first use;
+// `onlyRead` for a snapshot that is no transaction's.
+Store& Current(bool onlyRead = false) {
   Pending& p = t_pending;
   if (!p.read) {
     p.path = StorePath();
-    p.current = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock); });
+    p.current = Doing("reading the registry store " + p.path, [&] { return Load(p.path, p.lock, onlyRead); });
     p.read = true;
   }
   return p.current;
@@ -939,7 +942,7 @@ bool Transaction::Commit() {
 // exactly what was read, and an enclosing transaction keeps the store it read.
 Snapshot::Snapshot() {
   Pending& p = t_pending;
-  Current();
+  Current(p.savepoints.empty());
   try {
     p.savepoints.push_back({true, {}});
   } catch (...) {

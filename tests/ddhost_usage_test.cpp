@@ -116,6 +116,12 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run -x", "'-x' is no option"},
       {"--abort-at 1 run test_assigncalc", "'--abort-at' is an option of run and edit: give it after the command"},
       {"--value x edit tag", "'--value' is an option of edit: give it after the command"},
+      {"info --value 1", "'--value' is no option of info (only of edit)"},
+      {"show tag --abort-at 1", "'--abort-at' is no option of show (only of run and edit)"},
+      {"run test_assigncalc --value 1", "'--value' is no option of run (only of edit)"},
+      {"show", "show: the names of the items to show are missing"},
+      {"run", "run: the name of the method to run is missing"},
+      {"edit", "edit: the name of the variable or edit display to edit is missing"},
       {"--set no_such_variable=1 show tag", "--set: no variable named 'no_such_variable'"},
       {"--set menu_Simulation=1 show tag", "--set: no variable named 'menu_Simulation'"},
       {"--set hartaccesscode=2147483648 show tag", "--set hartaccesscode: the integer '2147483648' is beyond"},
@@ -298,12 +304,15 @@ TEST_F(DdhostUsage, AnAbortedPreEditActionCancelsTheEdit) {
 }
 
 TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
+  std::ofstream(folder_ + "/bom.json") << "\xEF\xBB\xBF{\"tag\": \"BOM\"}";
   for (const char* args : {"--help", "run --help", "run test_assigncalc --abort-methods ,,",
                            "run test_assigncalc --abort-methods ''", "run test_assigncalc --response 38=7@2",
                            "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1",
                            "run test_assigncalc --device-set device_status=0xFF", "edit tag --value=-hx",
                            "run --device-set device_status=1 test_assigncalc --abort-at 1",
-                           "run --response 38=7 __QRV__ResetCCFMethod --abort-at 1", "show --set tag=1 tag"}) {
+                           "run --response 38=7 __QRV__ResetCCFMethod --abort-at 1", "show --set tag=1 tag",
+                           // A UTF-8 byte-order mark before a profile's text.
+                           "--profile /dev/stdin show tag < bom.json"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;

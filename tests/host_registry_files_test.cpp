@@ -354,6 +354,37 @@ TEST_F(HostRegistryFiles, ALockedStoreIsWaitedOnForAWhileOnly) {
   EXPECT_TRUE(Json::parse(std::ifstream(store_.Path())).contains(kClsidKey));
 }
 
+// A UTF-8 byte-order mark before the store's text is passed over, as JSON
+// readers may, and not written again.
+TEST_F(HostRegistryFiles, AByteOrderMarkIsPassedOver) {
+  Write(store_.Path(), "\xEF\xBB\xBF{\"Other\\\\Key\": {\"\": \"kept\"}}");
+  const auto o = Regsvr("", store_.Path());
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::stringstream text;
+  text << std::ifstream(store_.Path(), std::ios::binary).rdbuf();
+  EXPECT_EQ(text.str().front(), '{');
+  const Json written = Json::parse(text.str());
+  EXPECT_TRUE(written.contains(kClsidKey));
+  EXPECT_EQ(written.at("Other\\Key").at(""), "kept");
+}
+
+// Another reader's shared lock keeps a writer waiting, never a reader.
+TEST_F(HostRegistryFiles, AReaderIsNotKeptWaitingByAnotherReader) {
+  Write(store_.Path(), "{}");
+  ASSERT_EQ(Regsvr("", store_.Path()).exit_code, 0);
+  const int held = ::open(store_.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto read = ByProgId(store_.Path());
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  const auto written = Regsvr("-u ", store_.Path());
+  ::close(held);
+  EXPECT_EQ(written.exit_code, 1) << written.err;
+  EXPECT_NE(written.err.find("is locked by another process"), std::string::npos) << written.err;
+}
+
 // A store written without blanks (by another tool) that indented would pass
 // the bound is written without blanks again, not refused.
 TEST_F(HostRegistryFiles, AStoreTooLargeIndentedIsWrittenWithoutBlanks) {

@@ -7,6 +7,7 @@
 // would have it.
 #include <elf.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -768,6 +769,54 @@ TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefusedWithItsStatus) {
       EXPECT_EQ(ReadFile(store), "{}");
     }
   }
+}
+
+// A library that is no in-process server is refused from its trial load: its
+// code never runs in the tool, whose message is the only line it writes.
+TEST(ToolsDamagedModule, ALibraryThatIsNoServerRunsNoCodeInTheTool) {
+  qrvtest::TempFolder scratch("no-server");
+  const std::string store = scratch.Path() + "/store.json";
+  WriteFile(store, "{}");
+  for (const std::string command : {"'" QRV_DDHOST_FILE "' --module '" QRV_PRINTING_FILE "' info",
+                                    "'" QRV_REGSVR_FILE "' '" QRV_PRINTING_FILE "'",
+                                    "'" QRV_REGSVR_FILE "' -u '" QRV_PRINTING_FILE "'"}) {
+    SCOPED_TRACE(command);
+    const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("not an in-process server (no DllGetClassObject)"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("library code ran"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(ReadFile(store), "{}");
+  }
+}
+
+// A module named relatively in a current folder nested so deep that its full
+// name passes what the loader takes is refused by that length, before
+// anything is loaded or written.
+TEST(ToolsDamagedModule, AModuleWhoseFullNameIsTooLongIsRefusedByItsLength) {
+  qrvtest::TempFolder scratch("deep-module");
+  // Made and entered one step at a time (bash's cd takes a step, not the
+  // whole name): no name of the deepest folder is whole.
+  const std::string step(200, 'd');
+  const std::string steps = std::to_string((PATH_MAX + 100) / (step.size() + 1) + 1);
+  WriteFile(scratch.Path() + "/deep.sh", "cd \"$1\" && for i in $(seq " + steps + "); do mkdir -p " + step + " && cd " +
+                                             step + " || exit 1; done && shift && eval \"$@\"\n");
+  const auto inDeep = [&](const std::string& command, const std::string& err) {
+    return qrvtest::RunCommand("bash '" + scratch.Path() + "/deep.sh' '" + scratch.Path() + "' \"" + command + "\"", err);
+  };
+  ASSERT_EQ(inDeep("cp '" + qrvtest::ModuleFile() + "' m.dll", scratch.Path() + "/err.txt").exit_code, 0);
+  const std::string store = scratch.Path() + "/store.json";
+  WriteFile(store, "{}");
+  for (const std::string tool : {"'" QRV_DDHOST_FILE "' --module m.dll info", "'" QRV_REGSVR_FILE "' m.dll"}) {
+    SCOPED_TRACE(tool);
+    const auto o = inDeep("QRV_REGISTRY_FILE='" + store + "' " + tool, scratch.Path() + "/err.txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("m.dll: cannot be loaded: its full name is"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(ReadFile(store), "{}");
+  }
+  // rm walks a tree deeper than any whole name; the scratch folder's own removal would not.
+  EXPECT_EQ(qrvtest::RunCommand("rm -rf '" + scratch.Path() + "/" + step + "'").exit_code, 0);
 }
 
 // A module whose loading never ends (here a constructor that never returns;

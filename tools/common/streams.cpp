@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -224,7 +225,17 @@ std::string Unmasked(std::string_view text) {
 std::string Worded(const std::string& message) {
   static const std::regex missing(R"(^(-\S+): \d+ required .+ missing$)");
   static const std::regex repeated(R"(^(-\S+): At Most \d+ required but received (\d+)$)");
+  static const std::regex operand(R"(^(\w+) is required$)");
+  // The operands by what they name, with the command that wants them.
+  static const std::map<std::string, std::string> operands = {
+      {"names", "show: the names of the items to show are missing"},
+      {"method", "run: the name of the method to run is missing"},
+      {"name", "edit: the name of the variable or edit display to edit is missing"},
+      {"module", "the module file is missing: name the file to register"},
+  };
   std::smatch m;
+  if (std::regex_match(message, m, operand))
+    if (const auto known = operands.find(m[1].str()); known != operands.end()) return known->second;
   if (std::regex_match(message, m, missing)) return m[1].str() + ": its value is missing";
   if (std::regex_match(message, m, repeated)) return m[1].str() + ": given " + m[2].str() + " times, but it is taken once";
   return message;

@@ -484,9 +484,15 @@ int Main(int argc, char** argv) {
         std::string commands;
         for (auto* sub : {run, edit})
           if (sub->get_option_no_throw(name)) commands += (commands.empty() ? "" : " and ") + sub->get_name();
+        // Given with a command that does not take it, it is that command's
+        // to refuse: moving it elsewhere would not help.
+        const auto given = app.get_subcommands();
+        const bool elsewhere = !given.empty() && !given.front()->get_option_no_throw(name);
         tools::Report("ddhost",
-                      "'" + arg + (commands.empty() ? "' is no option"
-                                                    : "' is an option of " + commands + ": give it after the command"),
+                      "'" + arg +
+                          (commands.empty() ? "' is no option"
+                           : elsewhere      ? "' is no option of " + given.front()->get_name() + " (only of " + commands + ")"
+                                            : "' is an option of " + commands + ": give it after the command"),
                       tools::kHelpHint);
         return kExitUsage;
       }

@@ -163,6 +163,9 @@ class ProfileFile : public std::streambuf {
   void Check(const struct stat& st) const {
     if (S_ISDIR(st.st_mode)) Fail("it is a folder");
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) Fail("it is " + host::KindOf(st.st_mode) + ", not a file");
+    // A file's size is known before a byte of it is read.
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMostBytes)
+      Fail("larger than 16 MiB (" + std::to_string(st.st_size) + " bytes), more than any profile holds");
   }
 
   // A pipe is read once something comes through it: a named pipe no writer
