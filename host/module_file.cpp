@@ -151,8 +151,14 @@ std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads
     });
   };
   // The linker may end it on a page boundary inside the section after it
-  // (the loader protects whole pages only).
-  if (inWritable && bound(start) && (bound(end) || end % page == 0)) return "";
+  // (the loader protects whole pages only), or in the padding after its last
+  // section, up to the smaller page size it links for: no section it does not
+  // hold whole reaches into it.
+  const bool padded = std::none_of(sh.begin(), sh.end(), [&](const Shdr& s) {
+    return (s.sh_flags & SHF_ALLOC) && s.sh_size > 0 && s.sh_addr < end && s.sh_addr + s.sh_size > start &&
+           (s.sh_addr < start || s.sh_addr + s.sh_size > end);
+  });
+  if (inWritable && bound(start) && (bound(end) || end % page == 0 || padded)) return "";
   return "its range made read-only after relocation (GNU_RELRO, at address " + Hex(start) + ", " + Bytes(size) + ") " +
          (inWritable ? "does not begin and end where sections do" : "lies in no writable loadable segment") +
          ": a program header is damaged";
@@ -299,7 +305,11 @@ class SymbolCheck {
 
   // The reason the loader would not find a symbol the file exports, or "".
   std::string Defect() {
-    if (!Has(DT_SYMTAB) || (!Has(DT_GNU_HASH) && !Has(DT_HASH))) return "";
+    if (!Has(DT_SYMTAB)) return "";
+    // Without a hash table the loader finds none of the symbols, its own entry points included.
+    if (!Has(DT_GNU_HASH) && !Has(DT_HASH))
+      return "its dynamic section names a symbol table (DT_SYMTAB) but no symbol hash table (DT_GNU_HASH, DT_HASH): "
+             "the loader would find none of its symbols";
     symtab_ = tag_.at(DT_SYMTAB);
     if (std::string defect = Strings(); !defect.empty()) return defect;
     if (std::string defect = Has(DT_GNU_HASH) ? GnuTable() : SysvTable(); !defect.empty()) return defect;

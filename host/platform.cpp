@@ -250,6 +250,9 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
+  // A process group of its own: a module's code that signals its whole group
+  // reaches the trial, not the tool.
+  (void)::setpgid(0, 0);
   if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(done, kTrialFailed, 2);
   // A module's constructors run here as well: they must not take the
   // caller's input or print its output twice.

@@ -84,6 +84,9 @@ AutomationError Unwritable(const std::string& path, const std::string& why) {
 
 using Failure = AutomationError (*)(const std::string&, const std::string&);
 
+// Why a write failed, in the words the store's own checks use.
+std::string Why(int error) { return error == EROFS ? "it is on a read-only file system" : std::strerror(error); }
+
 std::string Quoted(const std::string& name) { return "\"" + Excerpt(name, kShownCharacters) + "\""; }
 
 // The store's text for a write; text that is no UTF-8 cannot be written as JSON.
@@ -454,7 +457,7 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   if (const std::string lost = LostInPlace(was, attributes); !lost.empty()) throw Unwritable(path, lost);
   UniqueFd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st{};
-  if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, std::strerror(errno));
+  if (fd < 0 || ::fstat(fd, &st) != 0) throw Unwritable(path, Why(errno));
   if (!S_ISREG(st.st_mode)) throw Unwritable(path, "it is " + KindOf(st.st_mode) + ", not a file");
   // The old text, to put back if the write fails; bounded as every read of
   // the store is, the file may have grown since it was read.
@@ -463,7 +466,7 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   for (;;) {
     const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(old.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Unwritable(path, std::strerror(errno));
+    if (n < 0) throw Unwritable(path, Why(errno));
     if (n == 0) break;
     if (old.size() + static_cast<std::size_t>(n) > kMostBytes)
       throw Unwritable(path, "it grew beyond the " + kMostText + " a registry store may hold since it was read");
@@ -473,7 +476,7 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   // file keeps its length until the text is written.
   if (text.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-    throw Unwritable(path, std::strerror(errno));
+    throw Unwritable(path, Why(errno));
   // Padded to the old length: until the file is cut to its new length, it
   // still reads as the new store (trailing blanks are valid JSON).
   std::string padded = text;
@@ -486,7 +489,7 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
     (void)::ftruncate(fd, static_cast<off_t>(old.size()));
     (void)::fsync(fd);
     (void)TakeOver(fd, was, attributes);
-    throw Unwritable(path, std::strerror(why));
+    throw Unwritable(path, Why(why));
   }
   // A write by anyone but the superuser clears the set-user-ID and
   // set-group-ID bits (and a file capability): they are given back.
@@ -593,7 +596,7 @@ class NewFolders {
       } else if (errno != EEXIST) {  // one another writer made is theirs to keep
         const int why = errno;
         RemoveMade();
-        throw Unwritable(path, std::strerror(why));
+        throw Unwritable(path, Why(why));
       }
     }
   }
@@ -690,7 +693,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   NewFolders folders(path, exists ? fs::path() : folder);
   // Searched, not read: a folder the user may enter and write but not list still takes the new file.
   UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir < 0) throw Unwritable(path, std::strerror(errno));
+  if (dir < 0) throw Unwritable(path, Why(errno));
   // A name of this process's own, so two writers never share one. A new
   // store gets the mode the user's umask gives; a replacement is made private
   // until it has the store's own.
@@ -703,7 +706,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
     if (created < 0 && errno != EEXIST) break;
   }
   if (created < 0) {
-    if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) throw Unwritable(path, std::strerror(errno));
+    if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS)) throw Unwritable(path, Why(errno));
     RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
@@ -725,7 +728,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   }
   if (!WriteAll(fd, text)) {
     discard();
-    throw Unwritable(path, std::strerror(errno));
+    throw Unwritable(path, Why(errno));
   }
   // After the text: a write by anyone but the superuser clears the set-ID bits.
   if (exists && !TakeOver(fd, st, attributes)) {
@@ -735,7 +738,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   }
   if (::fsync(fd) != 0) {
     discard();
-    throw Unwritable(path, std::strerror(errno));
+    throw Unwritable(path, Why(errno));
   }
   // A new store takes its name only if no other writer has taken it (a link
   // fails where a rename would replace); a file system without links gets the rename.
@@ -749,7 +752,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
       // Another writer's store, which this run adds to, keeps the folders it
       // is in; anything else standing there is no store, and they go.
       struct stat now{};
-      if (::stat(target.c_str(), &now) != 0) throw Unwritable(path, std::strerror(errno));
+      if (::stat(target.c_str(), &now) != 0) throw Unwritable(path, Why(errno));
       if (!S_ISREG(now.st_mode)) throw Unwritable(path, "it is " + KindOf(now.st_mode) + ", not a file");
       folders.Keep();
       return false;
@@ -764,7 +767,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
       RewriteInPlace(path, target, text, st, attributes);
       return true;
     }
-    throw Unwritable(path, std::strerror(why));
+    throw Unwritable(path, Why(why));
   }
   folders.Keep();
   // The rename itself made durable; a folder that cannot be synced loses nothing.

@@ -321,7 +321,7 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
 // for it; asking for help is no error.
 TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "the module file is missing: name the file to register"},
+      {"", "the module file is missing"},
       {"--bogus x.dll", "'--bogus' is no option"},
       // A name starting with '-' before -- is an option regsvr does not have, even one the parser takes for a file.
       {"-x", "'-x' is no option; a module file whose name starts with '-' goes after -- (regsvr -- -x)"},

@@ -781,7 +781,8 @@ TEST_F(HostRegistryFiles, AStoreTheRenameCannotReplaceIsWrittenInPlace) {
       {"an append-only store", "s.json", "+a", "", "", "the file is append-only"},
       {"a store on a read-only file system", "s.json", "", "", "mount --bind -o ro . .",
        "it is on a read-only file system"},
-      {"a new store on a read-only file system", "new.json", "", "", "mount --bind -o ro . .", "Read-only file system"},
+      {"a new store on a read-only file system", "new.json", "", "", "mount --bind -o ro . .",
+       "it is on a read-only file system"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);

@@ -122,6 +122,13 @@ bool StringTableFarOutside(std::string& file) {
 // The file is mapped without a symbol table, which the loader then needs to
 // look up the entry points (and dladdr() to answer for an address in the module).
 bool SymbolTableTagByteChanged(std::string& file) { return ChangeDynamicEntry(file, DT_SYMTAB, TagByteChanged); }
+// Every hash table's tag (a file may have both kinds), so that none is left.
+bool HashTableTagsByteChanged(std::string& file) {
+  // A tag no loader knows (DT_GNU_HASH's high bytes are all set already).
+  const bool gnu = ChangeDynamicEntry(file, DT_GNU_HASH, [](Elf64_Dyn& d) { d.d_tag = 0x6ffffef4; });
+  const bool sysv = ChangeDynamicEntry(file, DT_HASH, TagByteChanged);
+  return gnu || sysv;
+}
 
 // The loader takes the rest without a word: the read-only data is mapped
 // where its code does not look for it, or not readable, and the PLT
@@ -494,6 +501,8 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"DT_STRTAB far outside the file's segments", StringTableFarOutside,
        "its string table (DT_STRTAB at 0x"},
       {"one byte of DT_SYMTAB's tag changed", SymbolTableTagByteChanged, loader},
+      {"one byte of every hash table's tag changed", HashTableTagsByteChanged,
+       "its dynamic section names a symbol table (DT_SYMTAB) but no symbol hash table (DT_GNU_HASH, DT_HASH)"},
       {"a byte of the bloom filter cleared", BloomByteCleared, missed},
       {"a bucket's first symbol changed", BucketByteChanged, missed},
       {"a hash value of a chain changed", ChainValueByteChanged, missed},
@@ -772,18 +781,28 @@ TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefusedWithItsStatus) {
 }
 
 // A library that is no in-process server is refused from its trial load: its
-// code never runs in the tool, whose message is the only line it writes.
+// code never runs in the tool, whose message is the only line it writes, and
+// a signal its code sends to its whole process group does not reach the tool.
 TEST(ToolsDamagedModule, ALibraryThatIsNoServerRunsNoCodeInTheTool) {
   qrvtest::TempFolder scratch("no-server");
   const std::string store = scratch.Path() + "/store.json";
   WriteFile(store, "{}");
-  for (const std::string command : {"'" QRV_DDHOST_FILE "' --module '" QRV_PRINTING_FILE "' info",
-                                    "'" QRV_REGSVR_FILE "' '" QRV_PRINTING_FILE "'",
-                                    "'" QRV_REGSVR_FILE "' -u '" QRV_PRINTING_FILE "'"}) {
+  const std::string noServer = "not an in-process server (no DllGetClassObject)";
+  const std::string signalled = "it ended by signal SIGINT";  // the trial, not the tool
+  const std::pair<std::string, std::string> cases[] = {
+      {"'" QRV_DDHOST_FILE "' --module '" QRV_PRINTING_FILE "' info", noServer},
+      {"'" QRV_REGSVR_FILE "' '" QRV_PRINTING_FILE "'", noServer},
+      {"'" QRV_REGSVR_FILE "' -u '" QRV_PRINTING_FILE "'", noServer},
+      {"'" QRV_DDHOST_FILE "' --module '" QRV_GROUP_SIGNALLING_FILE "' info", signalled},
+      {"'" QRV_REGSVR_FILE "' '" QRV_GROUP_SIGNALLING_FILE "'", signalled},
+  };
+  for (const auto& [command, says] : cases) {
     SCOPED_TRACE(command);
-    const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
+    // A session of its own, so that a signal to the tool's group reaches no test.
+    const auto o =
+        qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' setsid -w " + command, scratch.Path() + "/err.txt");
     EXPECT_EQ(o.exit_code, 1) << o.err;
-    EXPECT_NE(o.err.find("not an in-process server (no DllGetClassObject)"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("library code ran"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(ReadFile(store), "{}");

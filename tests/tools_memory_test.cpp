@@ -64,11 +64,12 @@ void ExpectRanOut(const qrvtest::CommandOutcomeWithErrors& o, const std::string&
 
 // Inputs far larger than the memory given, each read until memory runs out.
 TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
+  // A profile of a million values, within the size a profile may have.
   const fs::path profile = fs::path(store_.Folder()) / "many.json";
   {
     std::ofstream out(profile, std::ios::binary);
     out << '{';
-    for (int i = 0; i < 1'200'000; ++i) out << (i ? "," : "") << "\"transconf\":1";
+    for (int i = 0; i < 1'000'000; ++i) out << (i ? "," : "") << "\"transconf\":1";
     out << '}';
   }
   ExpectRanOut(Limited(60'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag"), "ddhost",

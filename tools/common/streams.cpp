@@ -231,7 +231,7 @@ std::string Worded(const std::string& message) {
       {"names", "show: the names of the items to show are missing"},
       {"method", "run: the name of the method to run is missing"},
       {"name", "edit: the name of the variable or edit display to edit is missing"},
-      {"module", "the module file is missing: name the file to register"},
+      {"module", "the module file is missing"},
   };
   std::smatch m;
   if (std::regex_match(message, m, operand))
