@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstddef>
@@ -549,24 +550,32 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   };
   // ctest runs the tests side by side: every file in the test's own folder.
   qrvtest::TempFolder scratch("damaged-module");
-  const std::string module = scratch.Path() + "/module.dll", store = scratch.Path() + "/store.json";
   const std::string good = ReadFile(qrvtest::ModuleFile());
   ASSERT_FALSE(good.empty()) << qrvtest::ModuleFile();
-  auto run = [&](const std::string& command) {
-    return qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/stderr.txt");
-  };
 
-  // The store registers the copy while it is whole; then the copy is damaged
+  // The store registers a copy while it is whole; then the copy is damaged
   // in place, as a file on disk is, and the store names a damaged file. A
   // registration or unregistration that went ahead would change the store.
-  WriteFile(module, good);
-  const auto registered = run("'" QRV_REGSVR_FILE "' '" + module + "'");
+  const std::string registeredModule = scratch.Path() + "/module.dll";
+  WriteFile(registeredModule, good);
+  const auto registered = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + scratch.Path() + "/store.json' '" QRV_REGSVR_FILE
+                                              "' '" + registeredModule + "'",
+                                              scratch.Path() + "/stderr.txt");
   ASSERT_EQ(registered.exit_code, 0) << registered.err;
-  const std::string before = ReadFile(store);
-  ASSERT_NE(before.find(module), std::string::npos) << before;
+  const std::string registeredStore = ReadFile(scratch.Path() + "/store.json");
+  ASSERT_NE(registeredStore.find(registeredModule), std::string::npos) << registeredStore;
 
-  for (const auto& c : cases) {
+  // Each damage in a folder of its own (its module, and a store naming it),
+  // a few side by side: every row runs four tools.
+  const auto row = [&](const auto& c, std::size_t index) {
     SCOPED_TRACE(c.damage);
+    const std::string folder = scratch.Path() + "/" + std::to_string(index);
+    std::filesystem::create_directory(folder);
+    const std::string module = folder + "/module.dll", store = folder + "/store.json";
+    std::string before = registeredStore;
+    for (std::size_t at; (at = before.find(registeredModule)) != std::string::npos;)
+      before.replace(at, registeredModule.size(), module);
+    WriteFile(store, before);
     std::string damaged = good;
     ASSERT_TRUE(c.apply(damaged)) << "the built module has no such field";
     WriteFile(module, damaged);
@@ -578,7 +587,7 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
     };
     for (const auto& command : commands) {
       SCOPED_TRACE(command);
-      const auto o = run(command);
+      const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, folder + "/stderr.txt");
       // 1, the tools' exit for a host error: never the loader's 127, nor a
       // signal's 128 and more (the shell's report of one).
       EXPECT_EQ(o.exit_code, 1) << o.err;
@@ -588,11 +597,16 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
       EXPECT_EQ(ReadFile(store), before);
     }
-  }
+  };
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < std::size(cases);) row(cases[i], i);
+    });
+  for (auto& worker : workers) worker.join();
 }
 
-// A sound library is never called damaged: one that takes a name in two
-// versions (as some do) is checked through and refused only as no server.
 TEST(ToolsDamagedModule, ANameTakenInTwoVersionsIsNoDamage) {
   const std::string versions =
       qrvtest::RunCommand("readelf -W --dyn-syms '" QRV_TWO_VERSIONS_FILE "' | grep -c ' UND memcpy'").out;
