@@ -117,6 +117,12 @@ void Judge(const std::string& path, const struct stat& st) {
                                " a registry store may hold");
 }
 
+// A file's folder by name: a bare file name's is the current one.
+std::string FolderOf(const std::string& file) {
+  const fs::path folder = fs::path(file).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
 // A name that ends in a separator, "." or ".." names a folder, never a file.
 bool FolderName(const fs::path& name) {
   const auto last = name.filename();
@@ -539,8 +545,8 @@ bool TakeOverFlags(int fd, std::optional<unsigned> old) {
 }
 
 // A folder in which a file can be made but never renamed or removed again.
-bool AppendOnly(const fs::path& folder) {
-  const auto flags = InodeFlags(folder.empty() ? std::string(".") : folder.string());
+bool AppendOnly(const std::string& folder) {
+  const auto flags = InodeFlags(folder);
   return flags && (*flags & FS_APPEND_FL);
 }
 
@@ -553,8 +559,7 @@ bool MountPoint(const std::string& target, const struct stat& st) {
     return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   // An older kernel: a file on another device than its folder is mounted there.
   struct stat folder{};
-  const fs::path parent = fs::path(target).parent_path();
-  return ::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
+  return ::stat(FolderOf(target).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
 }
 
 // Whether this user may change the store file, by its permissions as the
@@ -570,7 +575,7 @@ void CheckWritable(const std::string& path, const std::string& target, bool exis
       throw Unwritable(path, "the file is append-only (its inode flag 'a'): it can grow, never be rewritten");
   }
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    if (errno == EROFS) throw Unwritable(path, "it is on a read-only file system");
+    if (errno == EROFS) throw Unwritable(path, Why(errno));
     throw Unwritable(path, std::string(std::strerror(errno)) + " (the file is not writable for this user)");
   }
   struct stat st{};
@@ -640,11 +645,11 @@ class SignalsHeld {
 // A new store in an append-only folder could not be removed again should its
 // write fail, nor could the folders made for it: refused before anything is
 // made. An empty file put there first is an empty store, written in place.
-void RefuseAppendOnlyFolder(const std::string& path, fs::path folder) {
-  while (!folder.empty() && ::access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != folder.root_path())
-    folder = folder.parent_path();
+void RefuseAppendOnlyFolder(const std::string& path, const std::string& target) {
+  std::string folder = FolderOf(target);
+  while (::access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != FolderOf(folder)) folder = FolderOf(folder);
   if (AppendOnly(folder))
-    throw Unwritable(path, "its folder " + Printable(folder.empty() ? std::string(".") : folder.string()) +
+    throw Unwritable(path, "its folder " + Printable(folder) +
                                " is append-only (its inode flag 'a'): nothing made there could be removed again "
                                "should the write fail (an empty store file made there first is written in place)");
 }
@@ -685,14 +690,14 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   const SignalsHeld held;
   // A new file cannot replace a store that is a mount point, nor be renamed
   // or removed again in an append-only folder.
-  if (exists && (st.st_nlink > 1 || !attributes || MountPoint(target, st) || AppendOnly(folder))) {
+  if (exists && (st.st_nlink > 1 || !attributes || MountPoint(target, st) || AppendOnly(FolderOf(target)))) {
     RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
-  if (!exists) RefuseAppendOnlyFolder(path, folder);
+  if (!exists) RefuseAppendOnlyFolder(path, target);
   NewFolders folders(path, exists ? fs::path() : folder);
   // Searched, not read: a folder the user may enter and write but not list still takes the new file.
-  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (dir < 0) throw Unwritable(path, Why(errno));
   // A name of this process's own, so two writers never share one. A new
   // store gets the mode the user's umask gives; a replacement is made private
