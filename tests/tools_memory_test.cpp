@@ -4,6 +4,7 @@
 // and what they were doing, never by a signal, and never change the store.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,21 @@ TEST_F(ToolsMemory, TooLittleToStartEndsInTheLoadersRefusalOrASentence) {
       else EXPECT_EQ(rc, 127) << "neither the loader's refusal nor the tool's own exit";
     }
     EXPECT_TRUE(started) << "no limit up to 12 MiB let " << tool << " start";
+  }
+}
+
+// Below about a megabyte of address space the kernel cannot even give the
+// system loader what it needs to start a tool: the run ends by the signal the
+// kernel sends (SIGSEGV) or the loader's refusal, before any of the tool's own
+// code runs, so the tool says nothing.
+TEST_F(ToolsMemory, FarTooLittleEndsBeforeTheToolRuns) {
+  for (const std::string tool : {"ddhost", "regsvr"}) {
+    for (const long kib : {512L, 1024L}) {
+      SCOPED_TRACE(tool + " under " + std::to_string(kib) + " KiB");
+      const auto o = Limited(kib, tool, "--help");
+      EXPECT_TRUE(o.exit_code == 128 + SIGSEGV || o.exit_code == 127) << "exit " << o.exit_code;
+      EXPECT_NE(o.err.find(tool + ": "), 0u) << o.err;
+    }
   }
 }
 
