@@ -141,9 +141,41 @@ void DotDotAfterMissing(const std::string& path, const fs::path& name, Failure f
   }
 }
 
-// The file a store path names, through any symbolic links to it: the store is
-// written where it is, and a link to it stays a link. Every name on the way is
-// judged, so that a link to "a/b/" is refused before a folder is made for it.
+// Where a symbolic link leads: a relative target from the link's own folder.
+fs::path LinkTarget(const std::string& path, const fs::path& link, Failure fail) {
+  std::error_code ec;
+  const fs::path to = fs::read_symlink(link, ec);
+  if (ec) throw fail(path, ec.message());
+  return to.is_absolute() ? to : link.parent_path() / to;
+}
+
+// A file not there yet behind a symbolic link among its folders that leads to
+// a folder not there either (the link `lk` to "missing/deeper" for the file
+// "lk/s.json"): the file's name with that link replaced by where it leads, so
+// that a writer makes the missing folders there, as it does for a link to the
+// store file itself; mkdir would stop at the link. Nothing where the folders
+// exist or are missing without such a link.
+std::optional<fs::path> ThroughLinkToMissingFolder(const std::string& path, const fs::path& file, Failure fail) {
+  const fs::path folders = file.parent_path();
+  fs::path before;
+  for (auto part = folders.begin(); part != folders.end(); ++part) {
+    before /= *part;
+    struct stat st{};
+    // Below a folder that is missing and no link, nothing can be there.
+    if (::lstat(before.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISLNK(st.st_mode) || ::stat(before.c_str(), &st) == 0 || errno != ENOENT) continue;
+    fs::path through = LinkTarget(path, before, fail);
+    for (++part; part != folders.end(); ++part) through /= *part;
+    return through / file.filename();
+  }
+  return std::nullopt;
+}
+
+// The file a store path names, through any symbolic links to it (and, for a
+// file not there yet, through links among its folders to folders not there
+// either): the store is written where it is, and a link to it stays a link.
+// Every name on the way is judged, so that a link to "a/b/" or to
+// "missing/../b" is refused before a folder is made for it.
 std::string Target(const std::string& path, Failure fail) {
   fs::path at(path);
   for (int hops = 0; hops < 40; ++hops) {
@@ -153,11 +185,16 @@ std::string Target(const std::string& path, Failure fail) {
                                        ", which names a folder, not a file");
     DotDotAfterMissing(path, at, fail);
     struct stat st{};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
-    std::error_code ec;
-    const fs::path to = fs::read_symlink(at, ec);
-    if (ec) throw fail(path, ec.message());
-    at = to.is_absolute() ? to : at.parent_path() / to;
+    if (::lstat(at.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return at.string();
+      at = LinkTarget(path, at, fail);
+    } else if (errno != ENOENT) {
+      return at.string();
+    } else if (const auto through = ThroughLinkToMissingFolder(path, at, fail)) {
+      at = *through;
+    } else {
+      return at.string();
+    }
   }
   throw fail(path, std::strerror(ELOOP));
 }
@@ -599,12 +636,19 @@ class SignalsHeld {
 };
 
 // A new store in an append-only folder could not be removed again should its
-// write fail, nor could the folders made for it: refused before anything is
-// made. An empty file put there first is an empty store, written in place.
-void RefuseAppendOnlyFolder(const std::string& path, const std::string& target) {
+// write fail, nor could the folders made for it, and in an immutable folder
+// nothing can be made at all: refused before anything is made, naming the
+// folder the first new name would go in. An empty file put in an append-only
+// folder first is an empty store, written in place.
+void RefuseFlaggedFolder(const std::string& path, const std::string& target) {
   std::string folder = FolderOf(target);
   while (::access(folder.c_str(), F_OK) != 0 && errno == ENOENT && folder != FolderOf(folder)) folder = FolderOf(folder);
-  if (AppendOnly(folder))
+  const auto flags = InodeFlags(folder);
+  if (!flags) return;
+  if (*flags & FS_IMMUTABLE_FL)
+    throw Unwritable(path, "its folder " + Printable(folder) +
+                               " is immutable (its inode flag 'i'): nothing can be made in it");
+  if (*flags & FS_APPEND_FL)
     throw Unwritable(path, "its folder " + Printable(folder) +
                                " is append-only (its inode flag 'a'): nothing made there could be removed again "
                                "should the write fail (an empty store file made there first is written in place)");
@@ -692,7 +736,7 @@ bool Save(const std::string& path, const Store& store, bool replace) {
     RewriteInPlace(path, target, text, st, attributes);
     return true;
   }
-  if (!exists) RefuseAppendOnlyFolder(path, target);
+  if (!exists) RefuseFlaggedFolder(path, target);
   NewFolders folders(path, exists ? fs::path() : folder);
   // Searched, not read: a folder the user may enter and write but not list still takes the new file.
   UniqueFd dir(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
