@@ -20,4 +20,8 @@ using Store = std::map<std::string, Values>;
 // key when a key, value name or value is no UTF-8, which JSON text cannot hold.
 QRV_HOST_EXPORT std::string StoreText(const Store& store, bool indented);
 
+// A key or value name as a message about the store quotes it: in double
+// quotes, cut after kShownCharacters and marked where it was cut.
+std::string Quoted(const std::string& name);
+
 }  // namespace host::registry

@@ -777,6 +777,10 @@ TEST_F(HostRegistryFiles, AStoreTheRenameCannotReplaceIsWrittenInPlace) {
       {"a new store in an append-only folder", "new.json", "", "+a", "", "is append-only (its inode flag 'a')"},
       {"a new store in folders to be made in an append-only folder", "x/y/new.json", "", "+a", "",
        "is append-only (its inode flag 'a')"},
+      {"a new store in an immutable folder", "new.json", "", "+i", "",
+       "its folder " + folder.string() + " is immutable (its inode flag 'i')"},
+      {"a new store in folders to be made in an immutable folder", "x/y/new.json", "", "+i", "",
+       "its folder " + folder.string() + " is immutable (its inode flag 'i')"},
       {"an immutable store", "s.json", "+i", "", "", "the file is immutable"},
       {"an append-only store", "s.json", "+a", "", "", "the file is append-only"},
       {"a store on a read-only file system", "s.json", "", "", "mount --bind -o ro . .",
@@ -799,7 +803,7 @@ TEST_F(HostRegistryFiles, AStoreTheRenameCannotReplaceIsWrittenInPlace) {
       EXPECT_EQ(o.err.find("not writable for this user"), std::string::npos) << flag << o.err;
       EXPECT_EQ(Entries(folder), before) << flag;
     }
-    ASSERT_TRUE(Chattr("-i -a", folder / "s.json") && Chattr("-a", folder));
+    ASSERT_TRUE(Chattr("-i -a", folder / "s.json") && Chattr("-i -a", folder));
     fs::remove_all(folder);
     fs::create_directory(folder);
   }
@@ -866,12 +870,16 @@ TEST_F(HostRegistryFiles, DotDotAfterAMissingFolderIsRefused) {
       EXPECT_NE(o.err.find("'..' follows the folder"), std::string::npos) << o.err;
       EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
     }
-    // Through a symbolic link too.
+    // Through a symbolic link to the store, or to its folder, too.
     fs::create_symlink(store, folder / "link.json");
-    const auto linked = Regsvr("-u ", (folder / "link.json").string());
-    EXPECT_EQ(linked.exit_code, 1) << linked.err;
-    EXPECT_NE(linked.err.find("'..' follows the folder"), std::string::npos) << linked.err;
+    fs::create_symlink(fs::path(store).parent_path(), folder / "linked");
+    for (const std::string linked : {"link.json", "linked/s.json"}) {
+      const auto o = Regsvr("-u ", (folder / linked).string());
+      EXPECT_EQ(o.exit_code, 1) << linked << o.err;
+      EXPECT_NE(o.err.find("'..' follows the folder"), std::string::npos) << linked << o.err;
+    }
     fs::remove(folder / "link.json");
+    fs::remove(folder / "linked");
     EXPECT_EQ(Entries(folder), before);
   }
   const auto through = ByProgId((folder / "there/../s.json").string());
@@ -879,6 +887,51 @@ TEST_F(HostRegistryFiles, DotDotAfterAMissingFolderIsRefused) {
   const auto removed = Regsvr("-u ", (folder / "there/../s.json").string());
   EXPECT_EQ(removed.exit_code, 0) << removed.err;
   EXPECT_FALSE(Json::parse(std::ifstream(folder / "s.json")).contains(kClsidKey));
+}
+
+// A new store behind a symbolic link to a place not there yet, to the store
+// file or to a folder on its way, is made where the link leads, with the
+// folders it needs (a relative link taken from the link's own folder), and
+// the links stay links; every tool then finds it through them.
+TEST_F(HostRegistryFiles, ANewStoreBehindALinkIsMadeWhereTheLinkLeads) {
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  const fs::path made = folder / "nofolder/deeper/s.json";
+  const struct {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // each link and where it leads
+    std::string store;
+  } cases[] = {
+      {"a link to the store file", {{"s.json", "nofolder/deeper/s.json"}}, "s.json"},
+      {"a link to a folder", {{"lk", (folder / "nofolder/deeper").string()}}, "lk/s.json"},
+      {"a relative link in a folder", {{"sub/lk", "../nofolder/deeper"}}, "sub/lk/s.json"},
+      {"a link to a link to a folder", {{"lk", "via/deeper"}, {"via", "nofolder"}}, "lk/s.json"},
+      {"a link to the store file behind a link to a folder",
+       {{"s.json", "lk/s.json"}, {"lk", "nofolder/deeper"}}, "s.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(folder / "sub");
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, folder / link);
+    const std::string store = (folder / c.store).string();
+    ::setenv("QRV_REGISTRY_FILE", store.c_str(), 1);  // put back as it was by store_
+    registry::SetValue("K", "", "made");
+    EXPECT_EQ(Json::parse(std::ifstream(made)).at("K").at(""), "made");
+    for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    EXPECT_EQ(registry::GetValue("K"), "made");
+    fs::remove_all(folder);
+  }
+  // The tools alike: regsvr makes it, ddhost --progid reads it, regsvr -u writes it.
+  fs::create_directories(folder);
+  fs::create_symlink(folder / "nofolder/deeper", folder / "lk");
+  const std::string store = (folder / "lk/s.json").string();
+  for (const std::string flag : {"", "-u "}) {
+    const auto o = Regsvr(flag, store);
+    ASSERT_EQ(o.exit_code, 0) << flag << o.err;
+    EXPECT_EQ(Json::parse(std::ifstream(made)).contains(kClsidKey), flag.empty()) << flag;
+    if (flag.empty()) {
+      EXPECT_EQ(ByProgId(store).exit_code, 0);
+    }
+  }
 }
 
 // A snapshot answers from one read while other writers change the store (a
