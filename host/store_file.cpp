@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <istream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -315,9 +316,9 @@ class StoreReader : public nlohmann::json_sax<Json> {
 // The open store file, read and judged as it is parsed; an empty file (as
 // mktemp leaves it) is an empty store, not a broken one.
 Store Read(int fd, const std::string& path) {
-  StoreFile file(fd, path);
-  if (file.sgetc() == std::char_traits<char>::eof()) return Store();
-  std::istream in(&file);
+  const auto file = std::make_unique<StoreFile>(fd, path);  // its buffer is too large for the stack
+  if (file->sgetc() == std::char_traits<char>::eof()) return Store();
+  std::istream in(file.get());
   StoreReader reader(path);
   Json::sax_parse(in, &reader);
   return reader.Take();
@@ -461,15 +462,15 @@ void RewriteInPlace(const std::string& path, const std::string& target, const st
   // The old text, to put back if the write fails; bounded as every read of
   // the store is, the file may have grown since it was read.
   std::string old;
-  char buf[65536];
+  std::vector<char> buf(65536);
   for (;;) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(old.size()));
+    const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(old.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw Unwritable(path, Why(errno));
     if (n == 0) break;
     if (old.size() + static_cast<std::size_t>(n) > kMostBytes)
       throw Unwritable(path, "it grew beyond the " + kMostText + " a registry store may hold since it was read");
-    old.append(buf, static_cast<std::size_t>(n));
+    old.append(buf.data(), static_cast<std::size_t>(n));
   }
   // Room first, so that a full disk stops the write before it starts; the
   // file keeps its length until the text is written.

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qrvtest {
@@ -45,6 +50,45 @@ inline CommandOutcomeWithErrors RunCommand(const std::string& command, const std
   s << in.rdbuf();
   o.err = s.str();
   return o;
+}
+
+// A file's bytes (none when it cannot be read), and a file made of them.
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A word the shell takes as it stands.
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The folder of the tools built without sanitizers, which a test runs under a
+// limit (scripts/test.sh builds them and names the folder in QRV_PLAIN_TOOLS;
+// a sanitizer's runtime needs more of everything); empty without it.
+inline std::string PlainTools() {
+  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
+  return dir && *dir ? dir : "";
+}
+
+// `run` for every row, four rows side by side: each row runs tools, which
+// spend their time waiting for the system.
+template <class Rows, class Run>
+void EachRowSideBySide(const Rows& rows, Run run) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < std::size(rows);) run(rows[i], i);
+    });
+  for (auto& worker : workers) worker.join();
 }
 
 inline std::vector<nlohmann::json> JsonValues(const std::string& out) {

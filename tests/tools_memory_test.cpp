@@ -19,25 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of the tools built without sanitizers (scripts/test.sh builds
-// them and names it); without it there is nothing to run here.
-std::string PlainTools() {
-  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
-  return dir && *dir ? dir : "";
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qrvtest::PlainTools;
+using qrvtest::Quote;
 
 class ToolsMemory : public ::testing::Test {
  protected:
@@ -87,7 +70,7 @@ TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
     }
     out << '}';
   }
-  const std::string before = Bytes(store_.Path());
+  const std::string before = qrvtest::ReadBytes(store_.Path());
   const struct {
     std::string tool, args;
   } cases[] = {{"ddhost", "--progid QRVTMB_HC9B30201 info"}, {"regsvr", Module()}, {"regsvr", "-u " + Module()}};
@@ -95,7 +78,7 @@ TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
     SCOPED_TRACE(c.tool + " " + c.args);
     const auto o = Limited(60'000, c.tool, c.args);
     ExpectRanOut(o, c.tool, "reading the registry store " + store_.Path());
-    EXPECT_TRUE(Bytes(store_.Path()) == before) << "the store changed";
+    EXPECT_TRUE(qrvtest::ReadBytes(store_.Path()) == before) << "the store changed";
   }
 }
 
@@ -125,7 +108,7 @@ TEST_F(ToolsMemory, EveryLimitEndsInSuccessOrASentence) {
     ASSERT_TRUE(o.exit_code == 0 || o.exit_code == 1) << "exit " << o.exit_code << ": " << o.err;
     if (o.exit_code == 1) {
       EXPECT_EQ(o.err.find("regsvr: memory ran out while "), 0u) << o.err;
-      EXPECT_EQ(Bytes(store_.Path()), kept);
+      EXPECT_EQ(qrvtest::ReadBytes(store_.Path()), kept);
       ++ranOut;
     }
   }

@@ -1,8 +1,13 @@
 #include "tools/common/tool_main.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -10,6 +15,9 @@
 
 #include "host/memory.h"
 #include "tools/common/streams.h"
+
+// The C library's: the top of the main thread's stack as the process started.
+extern "C" void* __libc_stack_end;
 
 namespace tools {
 
@@ -69,16 +77,83 @@ void WriteRaw(std::string_view text) noexcept { (void)!::write(STDERR_FILENO, te
   ::_exit(kExitFailure);
 }
 
+// ---- a stack that runs out
+
+// A stack limit every command runs within (the most any needs is half of it).
+constexpr rlim_t kStackEnough = 64 * 1024;
+
+// Where the main thread's stack may grow: down from its top by its limit, and
+// the gap below that which the system keeps free of other mappings (at most
+// 1 MiB of it is counted here). A fault there is the stack running out.
+std::uintptr_t g_stackTop = 0;
+std::uintptr_t g_stackFloor = 0;
+constexpr std::uintptr_t kGuardGap = 1 << 20;
+
+// The handler runs on a stack of its own, the tool's having no room left, and
+// writes a message made beforehand: it may call nothing but write and _exit.
+alignas(16) char g_faultStack[64 * 1024];
+char g_stackMessage[160];
+std::size_t g_stackMessageSize = 0;
+struct sigaction g_otherFaults{};
+
+void SetStackMessage(std::string_view tool) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0) return;
+  // A larger limit that runs out is no limit too small: what it is is said alone.
+  const bool tooSmall = limit.rlim_cur < kStackEnough;
+  const int n = std::snprintf(g_stackMessage, sizeof g_stackMessage, "%.*s: the stack ran out: its limit of %llu KiB (ulimit -s)%s\n",
+                              static_cast<int>(std::min<std::size_t>(tool.size(), 64)), tool.data(),
+                              static_cast<unsigned long long>(limit.rlim_cur / 1024),
+                              tooSmall ? " is too small; 64 KiB is enough" : "");
+  g_stackMessageSize = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof g_stackMessage - 1) : 0;
+}
+
+void OnFault(int, siginfo_t* info, void*) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (g_stackFloor <= at && at < g_stackTop) {
+    WriteRaw({g_stackMessage, g_stackMessageSize});
+    ::_exit(kExitFailure);
+  }
+  // Any other fault (of the tool's own code, or of a module's) ends the tool
+  // as it did without this handler: the instruction faults again and the
+  // disposition before this one takes it.
+  ::sigaction(SIGSEGV, &g_otherFaults, nullptr);
+}
+
+// A stack too small for the tool ends it with exit 1 and one line, not by
+// SIGSEGV. Without a limit (unlimited) the stack has no floor to tell.
+void CatchStackOverflow() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  g_stackTop = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+  const std::uintptr_t reach = static_cast<std::uintptr_t>(limit.rlim_cur) + kGuardGap;
+  g_stackFloor = g_stackTop > reach ? g_stackTop - reach : 0;
+  SetStackMessage(program_invocation_short_name);
+  stack_t own{};
+  own.ss_sp = g_faultStack;
+  own.ss_size = sizeof g_faultStack;
+  if (::sigaltstack(&own, nullptr) != 0) return;
+  struct sigaction caught{};
+  caught.sa_sigaction = OnFault;
+  caught.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&caught.sa_mask);
+  ::sigaction(SIGSEGV, &caught, &g_otherFaults);
+}
+
 // Set before any library's initialization runs: an executable's pre-init
 // functions come first of all.
-void SetTerminateFirst() { std::set_terminate(Terminate); }
-[[gnu::section(".preinit_array"), gnu::used]] void (*g_setTerminateFirst)() = SetTerminateFirst;
+void SetUpFirst() {
+  std::set_terminate(Terminate);
+  CatchStackOverflow();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_setUpFirst)() = SetUpFirst;
 
 }  // namespace
 
 int RunTool(std::string_view tool, int (*body)(int, char**), int argc, char** argv) {
   GuardStandardStreams();
   g_tool = tool;
+  SetStackMessage(tool);
   g_reserve = std::malloc(1 << 20);
   std::set_terminate(Terminate);
   try {

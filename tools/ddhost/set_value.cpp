@@ -129,18 +129,18 @@ class ProfileFile : public std::streambuf {
   int_type underflow() override {
     if (pipe_) AwaitPipe();
     ssize_t n;
-    do n = ::read(fd_, buffer_, sizeof buffer_);
+    do n = ::read(fd_, buffer_.data(), buffer_.size());
     while (n < 0 && errno == EINTR);
     if (n < 0) Fail(std::strerror(errno));
     if (n == 0) return traits_type::eof();
     // The parser takes a NUL for the end of its input; a profile holds none.
-    if (const void* nul = std::memchr(buffer_, '\0', static_cast<std::size_t>(n)))
+    if (const void* nul = std::memchr(buffer_.data(), '\0', static_cast<std::size_t>(n)))
       Fail("it holds a NUL byte at byte " +
-           std::to_string(read_ + static_cast<std::uint64_t>(static_cast<const char*>(nul) - buffer_)) +
+           std::to_string(read_ + static_cast<std::uint64_t>(static_cast<const char*>(nul) - buffer_.data())) +
            ", not JSON text");
     read_ += static_cast<std::uint64_t>(n);
     if (read_ > kMostBytes) Fail("larger than 16 MiB, more than any profile holds");
-    setg(buffer_, buffer_, buffer_ + n);
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
     return traits_type::to_int_type(buffer_[0]);
   }
 
@@ -186,7 +186,8 @@ class ProfileFile : public std::streambuf {
   bool pipe_ = false;
   host::UniqueFd fd_;
   std::uint64_t read_ = 0;
-  char buffer_[65536];
+  // On the heap: a stack frame holds no buffer of this size.
+  std::vector<char> buffer_ = std::vector<char>(65536);
 };
 
 // Reads the profile's one object straight from the parser, so that a number

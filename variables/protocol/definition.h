@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,15 @@ inline bool AllOf(std::initializer_list<bool> operands) {
   bool result = true;
   for (bool b : operands) result = result && b;
   return result;
+}
+
+// A long list written in parts, each part a function of its own: every
+// element of one braced list stands at once in its function's stack frame,
+// and hundreds of large elements would make that frame tens of kilobytes.
+template <class T, class... Parts>
+std::vector<T> Joined(std::vector<T> first, Parts&&... rest) {
+  (first.insert(first.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end())), ...);
+  return first;
 }
 
 // ---------------------------------------------------------------- types

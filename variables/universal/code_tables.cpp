@@ -4,6 +4,7 @@
 // table's entries of the same codes, afresh on every request, so a table's
 // text is written here and nowhere else.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "variables/universal/universal.h"
@@ -35,6 +36,26 @@ std::vector<EnumNode> ThenGenericRows(std::vector<EnumNode> rows) {
   return rows;
 }
 
+// The rows of a long table as constant data, each made an entry only when
+// the table is built: made as entries, a table's hundreds of rows would all
+// stand at once in one stack frame of tens of kilobytes. In `rows`, Entry
+// spells a row as it spells an entry elsewhere.
+struct Row {
+  std::int32_t value;
+  Text description;
+  Text help;
+};
+namespace rows {
+constexpr Row Entry(std::int32_t value, Text description, Text help = "") { return {value, description, help}; }
+}  // namespace rows
+
+std::vector<EnumNode> ThenGenericRows(std::span<const Row> rows) {
+  std::vector<EnumNode> entries;
+  entries.reserve(rows.size() + GenericRows().size());
+  for (const Row& row : rows) entries.push_back(Entry(row.value, row.description, row.help));
+  return ThenGenericRows(std::move(entries));
+}
+
 // The codes of the generic rows, for the variables that copy them.
 std::vector<std::int32_t> ThenGenericCodes(std::vector<std::int32_t> codes) {
   for (const auto& row : GenericRows()) codes.push_back(row.value);
@@ -59,8 +80,8 @@ VariableDef CodeTable(Text name, std::int32_t bound, std::vector<EnumNode> entri
 // ---------------------------------------------------------------- unit codes
 
 // In order of the kind of quantity, as the host lists them to the user.
-std::vector<EnumNode> UnitRows() {
-  return ThenGenericRows({
+namespace rows {
+constexpr Row kUnits[] = {
       // temperature
       Entry(32, "degC" "|fr|°C" "|de|°C" "|kt|.b.degC.e.",
             "Degrees Celsius" "|fr|Degrés Celsius" "|de|Grad Celsius" "|kt|.b.Deg .e.serusiusu"),
@@ -479,16 +500,18 @@ std::vector<EnumNode> UnitRows() {
             "Picofarads" "|fr|Picofarads" "|de|Pikofarad" "|kt|piko fwarado"),
       Entry(160, "% plato" "|fr|% Plato" "|de|% Plato" "|kt|% .b.plato.e.",
             "Percent Plato" "|fr|Pourcentage Plato" "|de|Prozent Plato" "|kt|pa-sennto purato-"),
-  });
-}
+};
+}  // namespace rows
+
+std::vector<EnumNode> UnitRows() { return ThenGenericRows(rows::kUnits); }
 
 // ---------------------------------------------------------------- manufacturer codes
 
 // Most firm names stand once more, as written, in the Japanese section.
 #define FIRM(code, name) Entry(code, name "|kt|.b." name ".e.")
 
-std::vector<EnumNode> CompanyRows() {
-  return ThenGenericRows({
+namespace rows {
+constexpr Row kCompanies[] = {
       FIRM(1, "Acromag"),
       FIRM(2, "Allen Bradley"),
       FIRM(3, "Ametek"),
@@ -604,8 +627,10 @@ std::vector<EnumNode> CompanyRows() {
       Entry(113, "Apparatebau Hundsbach"),
       // Our own code.
       FIRM(201, "Vornexa"),
-  });
-}
+};
+}  // namespace rows
+
+std::vector<EnumNode> CompanyRows() { return ThenGenericRows(rows::kCompanies); }
 
 #undef FIRM
 
@@ -622,10 +647,9 @@ std::vector<EnumNode> AnalogOutputRows() {
 
 #undef ANALOG_OUTPUT
 
-}  // namespace
-
-const std::vector<VariableDef>& CodeTableVariables() {
-  static const std::vector<VariableDef> defs = {
+// In two parts (Joined).
+std::vector<VariableDef> Tables() {
+  return {
       // ------------------------------------------------------------ the tables
       CodeTable("units_code", 253, UnitRows()),
       CodeTable("transfer_function_code", 253,
@@ -717,6 +741,11 @@ const std::vector<VariableDef>& CodeTableVariables() {
                 })),
       CodeTable("analog_output_numbers_code", 4, AnalogOutputRows()),
 
+  };
+}
+
+std::vector<VariableDef> Copies() {
+  return {
       // ------------------------------------------------------------ the copies
       {
           .name = "physical_signaling_code",
@@ -817,6 +846,12 @@ const std::vector<VariableDef>& CodeTableVariables() {
                    .copied = CopiedEntries{"burst_mode_control_code", ThenGenericCodes({0, 1})}},
       },
   };
+}
+
+}  // namespace
+
+const std::vector<VariableDef>& CodeTableVariables() {
+  static const std::vector<VariableDef> defs = Joined(Tables(), Copies());
   return defs;
 }
 

@@ -6,8 +6,11 @@ namespace universal {
 
 using namespace protocol;
 
-const std::vector<VariableDef>& IdentityVariables() {
-  static const std::vector<VariableDef> defs = {
+namespace {
+
+// In two parts (Joined), in registration order.
+std::vector<VariableDef> TextsAndIdentity() {
+  return {
       {
           .name = "date",
           .order = "HLCT",
@@ -160,6 +163,11 @@ const std::vector<VariableDef>& IdentityVariables() {
           .classes = {7},
           .type = {.code = UNSIGNED_INTEGER, .size = 1, .max = I16(15)},
       },
+  };
+}
+
+std::vector<VariableDef> NumbersAndRevisions() {
+  return {
       {
           .name = "flow_sensor_serial_number",
           .order = "LCHT",
@@ -266,6 +274,12 @@ const std::vector<VariableDef>& IdentityVariables() {
           .type = {.code = UNSIGNED_INTEGER, .size = 1, .min = I16(2), .max = I16(20)},
       },
   };
+}
+
+}  // namespace
+
+const std::vector<VariableDef>& IdentityVariables() {
+  static const std::vector<VariableDef> defs = Joined(TextsAndIdentity(), NumbersAndRevisions());
   return defs;
 }
 

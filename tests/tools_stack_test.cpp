@@ -1,0 +1,108 @@
+// The stack: every command of both tools, run as users run them (a build
+// without sanitizers, whose frames are the users'), runs within a stack limit
+// of 64 KiB as it runs without one. A smaller limit that a command outgrows
+// ends it with exit 1 and one line, never by a signal, and leaves the store as
+// it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+
+namespace {
+
+using qrvtest::Quote;
+
+struct Command {
+  std::string tool, args;
+  bool registered = false;  // run on a store that holds the module's registration
+};
+
+// What a run leaves: its exit, its output and the store.
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err, store;
+};
+
+class ToolsStack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qrvtest::PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+    const std::string module = Quote(qrvtest::PlainTools() + "/QRVTMB_HC9B30201.dll");
+    const std::string profile = folder_.Path() + "/profile.json";
+    qrvtest::WriteBytes(profile, R"({"transconf": 5, "tag": "FT-7"})");
+    commands_ = {
+        {"ddhost", "info"},
+        {"ddhost", "items"},
+        {"ddhost", "show tag transconf"},
+        {"ddhost", "dump"},
+        {"ddhost", "run test_assigncalc"},
+        {"ddhost", "edit transconf --value 5"},
+        {"ddhost", "--profile " + Quote(profile) + " show tag transconf"},
+        {"ddhost", "--progid QRVTMB_HC9B30201 info", true},
+        {"regsvr", module},
+        {"regsvr", "-u " + module, true},
+    };
+    ASSERT_EQ(Run(0, {"regsvr", module}).exit_code, 0);
+    registered_ = qrvtest::ReadBytes(store_);
+  }
+
+  // The command under a stack limit of `kib` KiB (0: none), with nothing in
+  // its environment but the store's name: the system puts the environment on
+  // the stack, and what the limit leaves the tool must not depend on who runs
+  // the test.
+  Outcome Run(long kib, const Command& c) {
+    qrvtest::WriteBytes(store_, c.registered ? registered_ : "");
+    const std::string limit = kib ? "prlimit --stack=" + std::to_string(kib * 1024) + " " : "";
+    const auto o = qrvtest::RunCommand("env -i QRV_REGISTRY_FILE=" + Quote(store_) + " " + limit +
+                                           Quote(qrvtest::PlainTools() + "/" + c.tool) + " " + c.args,
+                                       folder_.Path() + "/stderr.txt");
+    return {o.exit_code, o.out, o.err, qrvtest::ReadBytes(store_)};
+  }
+
+  qrvtest::TempFolder folder_{"qrv-stack"};
+  const std::string store_ = folder_.Path() + "/store.json";
+  std::string registered_;
+  std::vector<Command> commands_;
+};
+
+TEST_F(ToolsStack, EveryCommandRunsWithin64KiBAsWithoutALimit) {
+  for (const Command& c : commands_) {
+    SCOPED_TRACE(c.tool + " " + c.args);
+    const Outcome free = Run(0, c), limited = Run(64, c);
+    EXPECT_EQ(free.exit_code, 0) << free.err;
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(limited.out, free.out);
+    EXPECT_EQ(limited.err, free.err);
+    EXPECT_EQ(limited.store, free.store);
+  }
+}
+
+// 24 KiB is too little for the computing commands and enough for the
+// others; 16 KiB, just above what the system loader needs to load a tool's
+// libraries at all, is too little for nearly all.
+TEST_F(ToolsStack, ASmallerStackEndsACommandItOutgrowsInOneLine) {
+  int ranOut = 0;
+  for (const Command& c : commands_) {
+    const Outcome free = Run(0, c);
+    for (const long kib : {24, 16}) {
+      SCOPED_TRACE(c.tool + " " + c.args + " in " + std::to_string(kib) + " KiB");
+      const Outcome o = Run(kib, c);
+      if (o.exit_code == 0) {
+        EXPECT_EQ(o.out, free.out);
+        EXPECT_EQ(o.store, free.store);
+        continue;
+      }
+      ++ranOut;
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(o.err, c.tool + ": the stack ran out: its limit of " + std::to_string(kib) +
+                           " KiB (ulimit -s) is too small; 64 KiB is enough\n");
+      EXPECT_EQ(o.store, c.registered ? registered_ : "") << "the store changed";
+    }
+  }
+  EXPECT_GT(ranOut, 0) << "no limit was small enough to try";
+}
+
+}  // namespace
