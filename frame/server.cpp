@@ -3,7 +3,6 @@
 // raises and answers with a result code instead.
 #include <atomic>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "frame/registration.h"
 #include "host/memory.h"
 #include "host/platform.h"
+#include "host/type_library.h"
 
 #define QRV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -183,9 +183,9 @@ class Factory : public ModuleObject<IClassFactory> {
 
 // ---------------------------------------------------------------- self-registration
 
-nlohmann::json TypeLibrary() {
-  auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
-  return nlohmann::json::parse(bytes.begin(), bytes.end());
+host::TypeLibrary TypeLibrary() {
+  const auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
+  return ParseTypeLibrary({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 // One value that registration writes: its key, its name ("" for the key's
@@ -199,9 +199,9 @@ struct RegistryValue {
 std::vector<RegistryValue> RegistrationValues() {
   const std::string file = ModuleFileOf(ModuleAddress());
   const auto lib = TypeLibrary();
-  const std::string libid = lib.at("libid");
-  const std::string version = lib.at("version");
-  const std::string project = lib.at("name");
+  const std::string& libid = lib.libid;
+  const std::string& version = lib.version;
+  const std::string& project = lib.name;
   const std::string typeLib = "TypeLib\\" + libid + "\\" + version;
   std::vector<RegistryValue> values = {
       {typeLib, "", project},
@@ -209,13 +209,12 @@ std::vector<RegistryValue> RegistrationValues() {
       {typeLib + "\\FLAGS", "", "0"},
       {typeLib + "\\HELPDIR", "", ModuleFolderOf(ModuleAddress())},
   };
-  for (const auto& cls : lib.at("classes")) {
-    const std::string name = cls.at("name");
-    const std::string clsid = cls.at("clsid");
+  for (const auto& cls : lib.classes) {
+    const std::string& name = cls.name;
+    const std::string& clsid = cls.clsid;
     const std::string clsidKey = "CLSID\\" + clsid;
     const std::string progId = project + "." + name;
-    const auto& iface = cls.at("default_interface");
-    const std::string iidKey = "Interface\\" + iface.at("iid").get<std::string>();
+    const std::string iidKey = "Interface\\" + cls.iid;
     values.insert(values.end(), {
         {clsidKey, "", name},
         {clsidKey + "\\InprocServer32", "", file},
@@ -225,7 +224,7 @@ std::vector<RegistryValue> RegistrationValues() {
         {clsidKey + "\\Version", "", version},
         {progId, "", name},
         {progId + "\\CLSID", "", clsid},
-        {iidKey, "", iface.at("name").get<std::string>()},
+        {iidKey, "", cls.interface_name},
         {iidKey + "\\TypeLib", "", libid},
         {iidKey + "\\TypeLib", "Version", version},
     });

@@ -29,6 +29,7 @@
 
 #include "host/module_file.h"
 #include "host/text.h"
+#include "host/type_library.h"
 #include "host/unique_fd.h"
 
 namespace host {
@@ -556,6 +557,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   };
   try {
     result.module = LoadedModule::Load(*path);
+    ReadTypeLibrary(*path);  // judged whole, as for a module named directly
   } catch (const AutomationError& e) {
     throw AutomationError(e.Number(), e.Source(), named(e.Description()));
   } catch (const std::runtime_error& e) {

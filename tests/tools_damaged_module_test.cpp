@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "tests/command_support.h"
+#include "tests/damaged_copies.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"
 
@@ -548,63 +549,18 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"a relative relocation into the ELF header", RelativeRelocationIntoTheHeader,
        "its relocations (DT_RELA): entry 0 writes at 0x10, outside its writable loadable segments"},
   };
-  // ctest runs the tests side by side: every file in the test's own folder.
-  qrvtest::TempFolder scratch("damaged-module");
-  const std::string good = ReadFile(qrvtest::ModuleFile());
-  ASSERT_FALSE(good.empty()) << qrvtest::ModuleFile();
-
-  // The store registers a copy while it is whole; then the copy is damaged
-  // in place, as a file on disk is, and the store names a damaged file. A
-  // registration or unregistration that went ahead would change the store.
-  const std::string registeredModule = scratch.Path() + "/module.dll";
-  WriteFile(registeredModule, good);
-  const auto registered = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + scratch.Path() + "/store.json' '" QRV_REGSVR_FILE
-                                              "' '" + registeredModule + "'",
-                                              scratch.Path() + "/stderr.txt");
-  ASSERT_EQ(registered.exit_code, 0) << registered.err;
-  const std::string registeredStore = ReadFile(scratch.Path() + "/store.json");
-  ASSERT_NE(registeredStore.find(registeredModule), std::string::npos) << registeredStore;
-
-  // Each damage in a folder of its own (its module, and a store naming it),
-  // a few side by side: every row runs four tools.
-  const auto row = [&](const auto& c, std::size_t index) {
-    SCOPED_TRACE(c.damage);
-    const std::string folder = scratch.Path() + "/" + std::to_string(index);
-    std::filesystem::create_directory(folder);
-    const std::string module = folder + "/module.dll", store = folder + "/store.json";
-    std::string before = registeredStore;
-    for (std::size_t at; (at = before.find(registeredModule)) != std::string::npos;)
-      before.replace(at, registeredModule.size(), module);
-    WriteFile(store, before);
-    std::string damaged = good;
-    ASSERT_TRUE(c.apply(damaged)) << "the built module has no such field";
-    WriteFile(module, damaged);
-    const std::string commands[] = {
-        "'" QRV_DDHOST_FILE "' --module '" + module + "' info",
-        "'" QRV_DDHOST_FILE "' --progid QRVTMB_HC9B30201 info",
-        "'" QRV_REGSVR_FILE "' '" + module + "'",
-        "'" QRV_REGSVR_FILE "' -u '" + module + "'",
-    };
-    for (const auto& command : commands) {
-      SCOPED_TRACE(command);
-      const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, folder + "/stderr.txt");
-      // 1, the tools' exit for a host error: never the loader's 127, nor a
-      // signal's 128 and more (the shell's report of one).
-      EXPECT_EQ(o.exit_code, 1) << o.err;
-      EXPECT_NE(o.err.find(module + ": cannot be loaded: "), std::string::npos) << o.err;
-      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-      // One line: the loader's (or a sanitizer's) report of many is not passed on whole.
-      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-      EXPECT_EQ(ReadFile(store), before);
-    }
-  };
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 4; ++w)
-    workers.emplace_back([&] {
-      for (std::size_t i; (i = next++) < std::size(cases);) row(cases[i], i);
-    });
-  for (auto& worker : workers) worker.join();
+  qrvtest::RunOnDamagedCopies(
+      cases, [](const auto& c, std::string& file) { return c.apply(file); },
+      [](const auto& c, const qrvtest::DamagedRun& run) {
+        const auto& o = run.outcome;
+        // 1, the tools' exit for a host error: never the loader's 127, nor a
+        // signal's 128 and more (the shell's report of one).
+        EXPECT_EQ(o.exit_code, 1) << o.err;
+        EXPECT_NE(o.err.find(run.module + ": cannot be loaded: "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        // One line: the loader's (or a sanitizer's) report of many is not passed on whole.
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      });
 }
 
 TEST(ToolsDamagedModule, ANameTakenInTwoVersionsIsNoDamage) {

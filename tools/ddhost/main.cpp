@@ -14,6 +14,7 @@
 #include "host/platform.h"
 #include "host/reference_host.h"
 #include "host/text.h"
+#include "host/type_library.h"
 #include "tools/common/streams.h"
 #include "tools/common/tool_main.h"
 #include "tools/ddhost/json_view.h"
@@ -207,10 +208,8 @@ Session Open(const Options& o) {
   } else {
     const std::string path = ModulePath(o);
     s.module = LoadedModule::Load(path);
-    auto bytes = ReadModuleResource(path, "TYPELIB", 1);
-    auto lib = Json::parse(bytes.begin(), bytes.end());
-    for (const auto& cls : lib.at("classes")) {
-      auto object = s.module->CreateInstance(GUID::Parse(cls.at("clsid").get<std::string>()));
+    for (const auto& cls : ReadTypeLibrary(path).classes) {
+      auto object = s.module->CreateInstance(GUID::Parse(cls.clsid));
       if (auto i = object.As<IKernelInformation>()) s.info = i;
       if (auto m = object.As<IDDDataModel>()) s.model = m;
     }

@@ -10,6 +10,7 @@
 #include "host/memory.h"
 #include "host/platform.h"
 #include "host/text.h"
+#include "host/type_library.h"
 #include "tools/common/streams.h"
 #include "tools/common/tool_main.h"
 
@@ -75,7 +76,13 @@ int Main(int argc, char** argv) {
   bool changed = false;
   std::string outcome;
   try {
-    module = host::Doing("loading the module " + path, [&] { return host::LoadedModule::Load(path); });
+    module = host::Doing("loading the module " + path, [&] {
+      auto loaded = host::LoadedModule::Load(path);
+      // Registration writes what the type library says: a damaged one is
+      // refused before the module's entry point runs, the store as it was.
+      host::ReadTypeLibrary(path);
+      return loaded;
+    });
     host::TakeErrorInfo();  // nothing left over from before the call
     const host::HRESULT hr = host::Doing((unregister ? "unregistering " : "registering ") + path, [&] {
       return unregister ? module->UnregisterServer(&changed) : module->RegisterServer(&changed);

@@ -1,0 +1,181 @@
+#include "host/type_library.h"
+
+#include <cctype>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "host/platform.h"
+#include "host/text.h"
+
+namespace host {
+
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void Damaged(const std::string& what) {
+  throw std::invalid_argument("its type library (resource TYPELIB 1) is damaged: " + what);
+}
+
+// A value or place in the type library, as a message shows it. (Built by
+// appending: GCC 12 warns of an overlap that is none in "'" + a string.)
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+std::string Shown(std::string_view text) { return Quoted(Excerpt(text)); }
+
+// The JSON text, a key that stands twice in one object refused: the parser
+// would keep the last and drop the other without a word.
+Json Parsed(std::string_view text) {
+  std::vector<std::set<std::string>> keys;  // of each object open at the point read
+  const auto judge = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) keys.emplace_back();
+    if (event == Json::parse_event_t::object_end) keys.pop_back();
+    if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
+      Damaged("the key " + Shown(parsed.get<std::string>()) + " stands twice in one object");
+    return true;
+  };
+  try {
+    return Json::parse(text, judge);
+  } catch (const Json::parse_error& e) {
+    Damaged("it is no JSON text: " + Reason(e.what()));
+  }
+}
+
+std::string TypeOf(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a JSON boolean";
+    case Json::value_t::string: return "text";
+    case Json::value_t::array: return "a JSON array";
+    case Json::value_t::object: return "a JSON object";
+    default: return "a JSON number";
+  }
+}
+
+// The members a reader takes, each named by its place ("classes[1].clsid").
+class Reader {
+ public:
+  Reader(const Json& object, std::string place) : object_(object), place_(std::move(place)) {}
+
+  const Json& Member(const char* key, Json::value_t type, const char* typeName) const {
+    const auto at = object_.find(key);
+    if (at == object_.end()) Damaged(Place(key) + " is missing");
+    if (at->type() != type) Damaged(Place(key) + " is " + TypeOf(*at) + ", not " + typeName);
+    return *at;
+  }
+  Reader Object(const char* key) const { return {Member(key, Json::value_t::object, "a JSON object"), Path(key)}; }
+  const Json& Array(const char* key) const { return Member(key, Json::value_t::array, "a JSON array"); }
+
+  // Text that `valid` accepts; `what` says what any other is ("no GUID ...").
+  template <class Valid>
+  std::string Text(const char* key, Valid valid, const char* what) const {
+    std::string text = Member(key, Json::value_t::string, "text").get<std::string>();
+    if (!valid(text)) Damaged(Place(key) + " is " + Shown(text) + ", " + what);
+    return text;
+  }
+
+  std::string Place(std::string_view key) const { return Quoted(Path(key)); }
+
+ private:
+  std::string Path(std::string_view key) const {
+    return place_.empty() ? std::string(key) : place_ + "." + std::string(key);
+  }
+
+  const Json& object_;
+  std::string place_;
+};
+
+bool IsGuid(std::string_view text) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+constexpr const char* kNoGuid = "no GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})";
+
+// What a registry key may be made of: a name never holds the key separator,
+// a dot (it separates the parts of a programmatic identifier), a blank or a
+// control character.
+bool IsName(std::string_view text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+  for (const char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+constexpr const char* kNoName = "no name (a letter or _, then letters, digits and _)";
+
+bool IsVersion(std::string_view text) {
+  const auto number = [](std::string_view digits) {
+    if (digits.empty() || digits.size() > 5) return false;
+    for (const char c : digits)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  const std::size_t dot = text.find('.');
+  return dot != std::string_view::npos && number(text.substr(0, dot)) && number(text.substr(dot + 1));
+}
+
+// A programmatic identifier has at most this many characters.
+constexpr std::size_t kMostProgIdCharacters = 39;
+
+// A value that must differ from class to class, kept in `seen`: compared
+// without regard to case, as a component platform's registry compares keys.
+void RequireUnique(std::set<std::string>& seen, const std::string& value, const std::string& place,
+                   const char* what) {
+  std::string same = value;
+  for (char& c : same) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!seen.insert(same).second) Damaged(place + " is " + Shown(value) + ", " + what + " of another class too");
+}
+
+}  // namespace
+
+TypeLibrary ParseTypeLibrary(std::string_view text) {
+  const Json json = Parsed(text);
+  if (!json.is_object()) Damaged("it is " + TypeOf(json) + ", not a JSON object");
+  const Reader top(json, "");
+  TypeLibrary lib;
+  lib.name = top.Text("name", IsName, kNoName);
+  lib.libid = top.Text("libid", IsGuid, kNoGuid);
+  lib.version = top.Text("version", IsVersion, "no version (MAJOR.MINOR)");
+  const Json& classes = top.Array("classes");
+  if (classes.empty()) Damaged(top.Place("classes") + " is empty: the library has no class");
+  std::set<std::string> names, clsids, iids;
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    const std::string place = "classes[" + std::to_string(i) + "]";
+    if (!classes[i].is_object()) Damaged(Quoted(place) + " is " + TypeOf(classes[i]) + ", not a JSON object");
+    const Reader cls(classes[i], place);
+    const Reader iface = cls.Object("default_interface");
+    TypeLibraryClass& c = lib.classes.emplace_back();
+    c.name = cls.Text("name", IsName, kNoName);
+    c.clsid = cls.Text("clsid", IsGuid, kNoGuid);
+    c.interface_name = iface.Text("name", IsName, kNoName);
+    c.iid = iface.Text("iid", IsGuid, kNoGuid);
+    const std::string progId = lib.name + "." + c.name;
+    if (progId.size() > kMostProgIdCharacters)
+      Damaged("the programmatic identifier " + Shown(progId) + " of " + cls.Place("name") + " is longer than " +
+              std::to_string(kMostProgIdCharacters) + " characters");
+    RequireUnique(names, c.name, cls.Place("name"), "the name");
+    RequireUnique(clsids, c.clsid, cls.Place("clsid"), "the class identifier");
+    RequireUnique(iids, c.iid, iface.Place("iid"), "the interface identifier");
+  }
+  return lib;
+}
+
+TypeLibrary ReadTypeLibrary(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadModuleResource(path, "TYPELIB", 1);
+  try {
+    return ParseTypeLibrary({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// A module's type library (its resource TYPELIB 1): JSON text that names the
+// project, the library and its version, and the creatable classes with their
+// default interfaces. It is the one part of a module that the tools read
+// themselves, and registration writes what it says into the registry store as
+// keys, so it is judged whole before anything uses it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct TypeLibraryClass {
+  std::string name;            // the last part of the class's programmatic identifier
+  std::string clsid;           // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, as the registry keys it
+  std::string interface_name;  // of its default interface
+  std::string iid;
+};
+
+struct TypeLibrary {
+  std::string name;  // the project: the first part of every programmatic identifier
+  std::string libid;
+  std::string version;  // MAJOR.MINOR
+  std::vector<TypeLibraryClass> classes;
+};
+
+// The type library in `text`, judged whole: one JSON object in which every key
+// a reader uses stands once, with a value of its type; every identifier a GUID
+// in braces; every name a name (a letter or _, then letters, digits and _) and a
+// programmatic identifier (project.class) of at most 39 characters; the version
+// MAJOR.MINOR; at least one class, and no class name, class identifier or
+// interface identifier twice. Throws std::invalid_argument, "its type library
+// (resource TYPELIB 1) is damaged: " and what is wrong.
+TypeLibrary ParseTypeLibrary(std::string_view text);
+
+// The type library of a module file (loaded for the read, as ReadModuleResource
+// loads it), judged as above. Throws std::runtime_error naming the file when it
+// is damaged, and as ReadModuleResource when there is none.
+TypeLibrary ReadTypeLibrary(const std::string& path);
+
+}  // namespace host

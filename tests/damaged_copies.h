@@ -1,0 +1,91 @@
+// Damaged copies of the built module, each run by every command that loads a
+// module file: `ddhost --module`, `ddhost --progid` (the registry naming the
+// copy), `regsvr` and `regsvr -u`. None may change the registry store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+#include "tests/test_support.h"
+
+namespace qrvtest {
+
+// One command run on a damaged copy.
+struct DamagedRun {
+  std::string module;  // the copy's file
+  std::string tool;    // "ddhost" or "regsvr"
+  bool by_registry = false;  // ddhost --progid
+  CommandOutcomeWithErrors outcome;
+};
+
+// For every row (which names its damage in `damage`): `apply(row, bytes)`
+// damages the module's bytes and answers whether the file had what it changes;
+// the copy is written in a folder of its own, in place of a copy registered
+// while whole, as a file on disk is damaged, so that the store names it.
+// `check(row, run)` judges each command's outcome, four commands side by
+// side; a registration or unregistration that went ahead would change the store.
+template <class Rows, class Apply, class Check>
+void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check) {
+  // ctest runs the tests side by side: every file in the test's own folder.
+  TempFolder scratch("damaged-module");
+  const std::string good = ReadBytes(ModuleFile());
+  ASSERT_FALSE(good.empty()) << ModuleFile();
+  const std::string registeredModule = scratch.Path() + "/module.dll";
+  WriteBytes(registeredModule, good);
+  const auto registered = RunCommand("QRV_REGISTRY_FILE=" + Quote(scratch.Path() + "/store.json") +
+                                         " '" QRV_REGSVR_FILE "' " + Quote(registeredModule),
+                                     scratch.Path() + "/stderr.txt");
+  ASSERT_EQ(registered.exit_code, 0) << registered.err;
+  const std::string registeredStore = ReadBytes(scratch.Path() + "/store.json");
+  ASSERT_NE(registeredStore.find(registeredModule), std::string::npos) << registeredStore;
+
+  // Each row's copy in a folder of its own, and the store as it names the copy.
+  std::vector<std::string> stores(std::size(rows));
+  const auto folder = [&](std::size_t row) { return scratch.Path() + "/" + std::to_string(row); };
+  EachRowSideBySide(rows, [&](const auto& row, std::size_t index) {
+    SCOPED_TRACE(row.damage);
+    std::filesystem::create_directory(folder(index));
+    const std::string module = folder(index) + "/module.dll";
+    stores[index] = registeredStore;
+    for (std::size_t at; (at = stores[index].find(registeredModule)) != std::string::npos;)
+      stores[index].replace(at, registeredModule.size(), module);
+    std::string damaged = good;
+    ASSERT_TRUE(apply(row, damaged)) << "the built module has no such place";
+    WriteBytes(module, damaged);
+  });
+
+  // Then every command on every copy, each with a store file of its own.
+  constexpr std::size_t kCommands = 4;
+  std::vector<std::size_t> runs(std::size(rows) * kCommands);
+  for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = i;
+  EachRowSideBySide(runs, [&](std::size_t run, std::size_t) {
+    const std::size_t index = run / kCommands;
+    const auto& row = rows[index];
+    SCOPED_TRACE(row.damage);
+    const std::string module = folder(index) + "/module.dll";
+    const std::string store = folder(index) + "/store" + std::to_string(run % kCommands) + ".json";
+    const struct {
+      const char* tool;
+      bool by_registry;
+      std::string command;
+    } commands[kCommands] = {
+        {"ddhost", false, "'" QRV_DDHOST_FILE "' --module " + Quote(module) + " info"},
+        {"ddhost", true, "'" QRV_DDHOST_FILE "' --progid QRVTMB_HC9B30201 info"},
+        {"regsvr", false, "'" QRV_REGSVR_FILE "' " + Quote(module)},
+        {"regsvr", false, "'" QRV_REGSVR_FILE "' -u " + Quote(module)},
+    };
+    const auto& c = commands[run % kCommands];
+    SCOPED_TRACE(c.command);
+    WriteBytes(store, stores[index]);
+    check(row, DamagedRun{module, c.tool, c.by_registry,
+                          RunCommand("QRV_REGISTRY_FILE=" + Quote(store) + " " + c.command, store + ".stderr")});
+    EXPECT_EQ(ReadBytes(store), stores[index]);
+  });
+}
+
+}  // namespace qrvtest
