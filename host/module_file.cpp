@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -1103,6 +1105,56 @@ class FileMapping {
   bool guarded_ = false;
 };
 
+// ---- files found sound, once in a process
+//
+// The tools check a file when they load it and again when they read its
+// resources, and a file the registry names may be loaded for each class: a
+// file found sound is remembered by its identity (device and inode) and its
+// state (size, and the times of its last change of content and of any
+// change), so it is checked once in a process. Any write, rename over it,
+// change of its times or attributes changes that state: the system sets the
+// time of any change itself, to the present, and no one can set it back. A
+// file changed within the clock tick it was checked in could still keep its
+// state, so a state is remembered only when its last change is older than
+// the check: every change after it then falls in a later tick.
+struct FileState {
+  std::uint64_t size;
+  std::int64_t modified, modifiedNs, changed, changedNs;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+          st.st_ctim.tv_nsec};
+}
+struct SoundFile {
+  FileState state;
+  ModuleImports imports;
+};
+std::mutex g_soundLock;
+std::map<std::pair<dev_t, ino_t>, SoundFile> g_sound;  // by device and inode
+
+std::optional<ModuleImports> RememberedSound(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(g_soundLock);
+  const auto found = g_sound.find({st.st_dev, st.st_ino});
+  if (found == g_sound.end() || !(found->second.state == StateOf(st))) return std::nullopt;
+  return found->second.imports;
+}
+
+// The present by the clock the system dates changes with: its coarse tick.
+timespec ChangeClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+void RememberSound(const struct stat& st, const timespec& checkBegan, const ModuleImports& imports) {
+  const bool settled = st.st_ctim.tv_sec < checkBegan.tv_sec ||
+                       (st.st_ctim.tv_sec == checkBegan.tv_sec && st.st_ctim.tv_nsec < checkBegan.tv_nsec);
+  if (!settled) return;
+  const std::lock_guard<std::mutex> lock(g_soundLock);
+  g_sound[{st.st_dev, st.st_ino}] = {StateOf(st), imports};
+}
+
 }  // namespace
 
 ModuleImports CheckModuleFile(const std::string& path) {
@@ -1115,12 +1167,15 @@ ModuleImports CheckModuleFile(const std::string& path) {
     refuse(std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
+  if (auto remembered = RememberedSound(st)) return std::move(*remembered);
+  const timespec checkBegan = ChangeClock();
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
   ModuleImports imports;
   std::string defect;
+  struct stat now{};
   {
     std::optional<FileMapping> file;
     try {
@@ -1129,11 +1184,12 @@ ModuleImports CheckModuleFile(const std::string& path) {
       refuse(std::strerror(e.code().value()));
     }
     defect = Defect(file->Bytes(), imports);
-    struct stat now{};
     if (file->Lost() || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
       defect = "it was cut short or changed while it was checked";
   }
   if (!defect.empty()) refuse(defect);
+  // What was checked is what the file held throughout.
+  if (StateOf(now) == StateOf(st)) RememberSound(st, checkBegan, imports);
   return imports;
 }
 

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1032,6 +1035,72 @@ TEST(ModuleFileCheck, ManySegmentsSectionsAndRelocationsAreCheckedInLinearTime) 
       EXPECT_EQ(refusal, "") << refusal;
     else
       EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+  }
+}
+
+// Waits until the clock the system dates a file's changes with has passed
+// the file's last change, as it has for any file not written just now.
+void WaitUntilSettled(const std::string& path) {
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  const auto after = [&](const timespec& now) {
+    return now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+  };
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !after(now);)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// How many times the watched file was opened since the last call (the
+// system counts two openings in a row that no one has read as one).
+int Opened(int watch) {
+  int opened = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t got; (got = ::read(watch, buf, sizeof buf)) > 0;)
+    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(buf + at)->len)
+      opened += (reinterpret_cast<inotify_event*>(buf + at)->mask & IN_OPEN) != 0;
+  return opened;
+}
+
+// A file found sound is checked once in a process (the tools check it when
+// they load it and again when they read its resources): the second check
+// does not even open it. Changed since, even in place to the same size and
+// modification time, or replaced, it is checked again.
+TEST(ModuleFileCheck, ASoundFileIsCheckedOnceUntilItChanges) {
+  qrvtest::TempFolder scratch("checked-once");
+  const std::string module = scratch.Path() + "/library.so", good = ReadFile(QRV_PRINTING_FILE);
+  std::string damaged = good;
+  damaged[1] = 'e';
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"rewritten in place, to the same size and modification time",
+       [&] {
+         struct stat st{};
+         ASSERT_EQ(::stat(module.c_str(), &st), 0);
+         WriteFile(module, damaged);
+         const timespec times[] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
+       }},
+      {"replaced", [&] {
+         WriteFile(module + ".new", damaged);
+         ASSERT_EQ(std::rename((module + ".new").c_str(), module.c_str()), 0);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    WriteFile(module, good);
+    WaitUntilSettled(module);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(CheckRefusal(module), "");
+    EXPECT_EQ(Opened(watch), 1);
+    EXPECT_EQ(CheckRefusal(module), "");
+    EXPECT_EQ(Opened(watch), 0);
+    ::close(watch);
+    c.apply();
+    EXPECT_EQ(CheckRefusal(module), module + ": cannot be loaded: not an ELF file");
   }
 }
 
