@@ -15,13 +15,15 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/text.h"
@@ -87,32 +89,117 @@ std::string Hex(std::uint64_t n) {
 // pointers the code then follows unrelocated. The section headers, which the
 // loader never reads, say where every section must be and how it is used.
 
-// Why a loadable segment cannot hold the section as it is used, or "".
-std::string AccessLacking(const Phdr& p, const Shdr& s) {
-  if (!(p.p_flags & PF_R)) return "readable";
-  if ((s.sh_flags & SHF_WRITE) && !(p.p_flags & PF_W)) return "writable";
-  if ((s.sh_flags & SHF_EXECINSTR) && !(p.p_flags & PF_X)) return "executable";
-  return "";
+// The first of some loadable segments, in address order, whose part (the
+// bytes it maps from the file, or all its memory) holds a range whole. The
+// furthest end of a segment's part and those before it rises with the
+// segments, so the first segment to reach the range's end is found by halving;
+// it holds the range when it begins at or before it, and when it does not,
+// none does (every later one begins later still). A file of tens of
+// thousands of segments is then searched in a logarithm of their number for
+// each of its relocations and sections, where a scan cost their product.
+// Segments may be looked up among those of one key (the same shift between
+// their file offsets and addresses), each key's in address order.
+class Reach {
+ public:
+  using Part = decltype(Phdr::p_filesz) Phdr::*;  // &Phdr::p_filesz or &Phdr::p_memsz
+  using Key = std::uint64_t (*)(const Phdr&);
+  Reach(std::vector<const Phdr*> segments, Part part, Key key = nullptr) : segments_(std::move(segments)) {
+    const auto keyOf = [&](const Phdr* p) { return key ? key(*p) : 0; };
+    std::stable_sort(segments_.begin(), segments_.end(), [&](const Phdr* a, const Phdr* b) { return keyOf(a) < keyOf(b); });
+    Wide furthest = 0;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      const Phdr* p = segments_[i];
+      if (groups_.empty() || groups_.back().key != keyOf(p)) {
+        groups_.push_back({keyOf(p), i});
+        furthest = 0;
+      }
+      ends_.push_back(furthest = std::max(furthest, Wide{p->p_vaddr} + p->*part));
+    }
+  }
+  // The segment (of the key) whose part holds the `size` bytes at `address`; nullptr when none does.
+  const Phdr* Holding(std::uint64_t address, std::uint64_t size, std::uint64_t key = 0) const {
+    const auto group = std::lower_bound(groups_.begin(), groups_.end(), key,
+                                        [](const Group& g, std::uint64_t k) { return g.key < k; });
+    if (group == groups_.end() || group->key != key) return nullptr;
+    const auto begin = ends_.begin() + static_cast<std::ptrdiff_t>(group->first);
+    const auto end = group + 1 == groups_.end() ? ends_.end() : ends_.begin() + static_cast<std::ptrdiff_t>(group[1].first);
+    const auto reaching = std::lower_bound(begin, end, Wide{address} + size);
+    if (reaching == end) return nullptr;
+    const Phdr* p = segments_[static_cast<std::size_t>(reaching - ends_.begin())];
+    return p->p_vaddr <= address ? p : nullptr;
+  }
+
+ private:
+  // An end beyond the last address is still an end.
+  __extension__ typedef unsigned __int128 Wide;
+  struct Group {
+    std::uint64_t key;
+    std::size_t first;
+  };
+  std::vector<const Phdr*> segments_;
+  std::vector<Wide> ends_;
+  std::vector<Group> groups_;  // by key
+};
+
+// The loadable segments, in address order, as the check looks them up.
+struct Segments {
+  // A segment maps its bytes from the file offset its address less this shift.
+  static std::uint64_t Shift(const Phdr& p) { return p.p_offset - p.p_vaddr; }
+  static std::vector<const Phdr*> Writable(const std::vector<const Phdr*>& loads) {
+    std::vector<const Phdr*> writable;
+    std::copy_if(loads.begin(), loads.end(), std::back_inserter(writable), [](const Phdr* p) { return p->p_flags & PF_W; });
+    return writable;
+  }
+  explicit Segments(std::vector<const Phdr*> all)
+      : loads(std::move(all)),
+        fileParts(loads, &Phdr::p_filesz),
+        memory(loads, &Phdr::p_memsz),
+        writable(Writable(loads), &Phdr::p_memsz),
+        filePartsByShift(loads, &Phdr::p_filesz, Shift) {}
+  // The segment whose file part holds the `size` bytes at `address`, mapped
+  // from the file offset `offset`; nullptr when none does.
+  const Phdr* Mapping(std::uint64_t address, std::uint64_t size, std::uint64_t offset) const {
+    return filePartsByShift.Holding(address, size, offset - address);
+  }
+
+  std::vector<const Phdr*> loads;
+  Reach fileParts, memory, writable, filePartsByShift;
+};
+
+// What a section that no segment holds as it is used says: the file does
+// not tell which of the two headers is the wrong one.
+constexpr const char* kEitherHeader = "the section's header or a program header is damaged";
+
+// Why a loadable segment cannot hold the section as it is used, or "", and
+// whose header says so: a segment that is not readable holds no section, but
+// one section the segment's access lacks may be the section's header's fault.
+struct Lacking {
+  const char* access;
+  const char* damaged;
+};
+Lacking AccessLacking(const Phdr& p, const Shdr& s) {
+  if (!(p.p_flags & PF_R)) return {"readable", "a program header is damaged"};
+  if ((s.sh_flags & SHF_WRITE) && !(p.p_flags & PF_W)) return {"writable", kEitherHeader};
+  if ((s.sh_flags & SHF_EXECINSTR) && !(p.p_flags & PF_X)) return {"executable", kEitherHeader};
+  return {"", ""};
 }
 
-std::string SectionPlaced(std::size_t i, const Shdr& s, const std::vector<const Phdr*>& loads) {
+std::string SectionPlaced(std::size_t i, const Shdr& s, const Segments& segments) {
   // Thread-local zero-filled data has no place of its own in the image.
   if (!(s.sh_flags & SHF_ALLOC) || s.sh_size == 0 || ((s.sh_flags & SHF_TLS) && s.sh_type == SHT_NOBITS)) return "";
+  // A section with bytes in the file lies in the part the segment maps from
+  // the file (beyond it the segment is zero-filled), at the place it maps
+  // them from. A section placed where no segment maps it (as objcopy
+  // places a section it adds) cannot be told from a segment moved or cut
+  // away from under it.
+  const Phdr* holder = s.sh_type == SHT_NOBITS ? segments.memory.Holding(s.sh_addr, s.sh_size)
+                                               : segments.Mapping(s.sh_addr, s.sh_size, s.sh_offset);
+  const Lacking lacking = holder ? AccessLacking(*holder, s) : Lacking{"", ""};
+  if (holder && !*lacking.access) return "";
   const std::string section =
       "its section " + std::to_string(i) + " (at address " + Hex(s.sh_addr) + ", " + Bytes(s.sh_size) + ")";
-  const auto holder = std::find_if(loads.begin(), loads.end(), [&](const Phdr* p) {
-    // A section with bytes in the file lies in the part the segment maps
-    // from the file (beyond it the segment is zero-filled), at the place it
-    // maps them from.
-    const bool nobits = s.sh_type == SHT_NOBITS;
-    if (s.sh_addr < p->p_vaddr || !Within(s.sh_addr - p->p_vaddr, s.sh_size, nobits ? p->p_memsz : p->p_filesz))
-      return false;
-    return nobits || s.sh_offset - p->p_offset == s.sh_addr - p->p_vaddr;
-  });
-  if (holder == loads.end()) return section + " lies in no loadable segment: a program header is damaged";
-  if (const std::string lacking = AccessLacking(**holder, s); !lacking.empty())
-    return section + " lies in a loadable segment that is not " + lacking + ": a program header is damaged";
-  return "";
+  if (!holder) return section + " lies in no loadable segment: " + kEitherHeader;
+  return section + " lies in a loadable segment that is not " + lacking.access + ": " + lacking.damaged;
 }
 
 // The range the loader makes read-only once it has relocated the module
@@ -164,18 +251,31 @@ std::string RelroDefect(const Phdr& relro, const std::vector<const Phdr*>& loads
          ": a program header is damaged";
 }
 
+// The relocation sections' addresses and sizes, by address, the first of
+// each address (none of them empty).
+using Extents = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+Extents RelocationSections(const std::vector<Shdr>& sh) {
+  Extents sections;
+  for (const Shdr& s : sh)
+    if ((s.sh_type == SHT_RELA || s.sh_type == SHT_REL) && s.sh_size > 0) sections.emplace_back(s.sh_addr, s.sh_size);
+  const auto byAddress = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(sections.begin(), sections.end(), byAddress);
+  sections.erase(std::unique(sections.begin(), sections.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 sections.end());
+  return sections;
+}
+
 // A relocation table the dynamic section names (address and size) is whole
 // relocation sections of the file, one after the other: a size cut short,
 // to nothing included, leaves relocations undone.
-bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::vector<Shdr>& sh) {
+bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const Extents& sections) {
   if (size == 0) return false;
   while (size > 0) {
-    const auto next = std::find_if(sh.begin(), sh.end(), [&](const Shdr& s) {
-      return (s.sh_type == SHT_RELA || s.sh_type == SHT_REL) && s.sh_addr == address && s.sh_size > 0;
-    });
-    if (next == sh.end() || next->sh_size > size) return false;
-    address += next->sh_size;
-    size -= next->sh_size;
+    const auto next = std::lower_bound(sections.begin(), sections.end(), address,
+                                       [](const auto& section, std::uint64_t at) { return section.first < at; });
+    if (next == sections.end() || next->first != address || next->second > size) return false;
+    address += next->second;
+    size -= next->second;
   }
   return true;
 }
@@ -198,43 +298,32 @@ bool IsRelocationSections(std::uint64_t address, std::uint64_t size, const std::
 // memory stays within the file's size however many segments map it.
 class Image {
  public:
-  Image(const unsigned char* file, const std::vector<const Phdr*>& loads) : file_(file), loads_(loads) {}
+  Image(const unsigned char* file, std::uint64_t size, const Segments& segments)
+      : file_(file), size_(size), segments_(segments) {}
+
+  std::uint64_t FileSize() const { return size_; }
 
   // The `size` bytes at `address`, when they all lie in the part of one
   // segment that is mapped from the file; nullptr otherwise.
-  const unsigned char* At(std::uint64_t address, std::uint64_t size) {
-    // Tables stand together: the segment of the last read first.
-    if (last_ < loads_.size() && InFilePart(*loads_[last_], address, size))
-      return file_ + loads_[last_]->p_offset + (address - loads_[last_]->p_vaddr);
-    for (std::size_t i = 0; i < loads_.size(); ++i)
-      if (InFilePart(*loads_[i], address, size)) {
-        last_ = i;
-        return file_ + loads_[i]->p_offset + (address - loads_[i]->p_vaddr);
-      }
-    return nullptr;
+  const unsigned char* At(std::uint64_t address, std::uint64_t size) const {
+    const Phdr* p = segments_.fileParts.Holding(address, size);
+    return p ? file_ + p->p_offset + (address - p->p_vaddr) : nullptr;
   }
   // How many bytes from `address` on lie in one segment's file part.
   std::uint64_t Extent(std::uint64_t address) const {
-    for (const Phdr* p : loads_)
-      if (address >= p->p_vaddr && address - p->p_vaddr < p->p_filesz) return p->p_filesz - (address - p->p_vaddr);
-    return 0;
+    const Phdr* p = segments_.fileParts.Holding(address, 1);
+    return p ? p->p_filesz - (address - p->p_vaddr) : 0;
   }
   // Whether `size` bytes from `address` lie in one loadable segment's memory,
   // a writable one unless `anySegment`.
   bool Holds(std::uint64_t address, std::uint64_t size, bool anySegment) const {
-    return std::any_of(loads_.begin(), loads_.end(), [&](const Phdr* p) {
-      return (anySegment || (p->p_flags & PF_W)) && address >= p->p_vaddr && Within(address - p->p_vaddr, size, p->p_memsz);
-    });
+    return (anySegment ? segments_.memory : segments_.writable).Holding(address, size) != nullptr;
   }
   // Whether a loadable segment spans the address (its end included, where
   // the linker places symbols that mark it).
-  bool Spans(std::uint64_t address) const {
-    return std::any_of(loads_.begin(), loads_.end(), [&](const Phdr* p) {
-      return address >= p->p_vaddr && address - p->p_vaddr <= p->p_memsz;
-    });
-  }
+  bool Spans(std::uint64_t address) const { return segments_.memory.Holding(address, 0) != nullptr; }
   template <typename T>
-  std::optional<T> Get(std::uint64_t address) {
+  std::optional<T> Get(std::uint64_t address) const {
     const unsigned char* at = At(address, sizeof(T));
     if (!at) return std::nullopt;
     T value;
@@ -243,12 +332,9 @@ class Image {
   }
 
  private:
-  static bool InFilePart(const Phdr& p, std::uint64_t address, std::uint64_t size) {
-    return address >= p.p_vaddr && Within(address - p.p_vaddr, size, p.p_filesz);
-  }
   const unsigned char* file_;
-  std::vector<const Phdr*> loads_;
-  std::size_t last_ = 0;
+  std::uint64_t size_;
+  const Segments& segments_;
 };
 
 // The hash functions of the two tables, as the loader computes them.
@@ -300,7 +386,7 @@ bool TypeLookedUp(unsigned type) {
 
 class SymbolCheck {
  public:
-  SymbolCheck(Image& image, const std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh)
+  SymbolCheck(const Image& image, const std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh)
       : image_(image), tag_(tag), sh_(sh) {}
 
   // The reason the loader would not find a symbol the file exports, or "".
@@ -523,18 +609,25 @@ class SymbolCheck {
   }
 
   // Whether the loader, looking for symbol `wanted` by its name, finds it or
-  // another it takes in its place (one of that name and version reached first).
+  // another it takes in its place (one of that name and version reached
+  // first), each name and version noted once for all.
   bool Found(std::uint64_t wanted, std::string_view name) {
     if (reached_[wanted]) return true;
-    if (!byName_) {
-      byName_.emplace();
+    if (!reachedVersions_) {
+      reachedVersions_.emplace();
       for (std::uint64_t j = 0; j < symbols_; ++j)
-        if (reached_[j]) (*byName_)[*Name(Symbol(j).st_name)].push_back(j);
+        if (reached_[j]) reachedVersions_->insert({*Name(Symbol(j).st_name), VersionFound(j)});
     }
-    const auto same = byName_->find(name);
-    if (same == byName_->end()) return false;
-    return std::any_of(same->second.begin(), same->second.end(),
-                       [&](std::uint64_t j) { return VersionMatches(j, wanted); });
+    return reachedVersions_->count({name, kAnyVersion}) != 0 ||
+           (versym_ != 0 && reachedVersions_->count({name, Version(wanted) & 0x7fff}) != 0);
+  }
+  // The version the loader finds symbol `i` by: any, where the file gives
+  // none or the symbol has none (index 0 or 1, not hidden).
+  static constexpr std::uint32_t kAnyVersion = 0x10000;
+  std::uint32_t VersionFound(std::uint64_t i) {
+    if (versym_ == 0) return kAnyVersion;
+    const std::uint16_t have = Version(i);
+    return (have & 0x8000) == 0 && (have & 0x7fff) < 2 ? kAnyVersion : have & 0x7fff;
   }
 
   // Whether the loader takes symbol `i` for a name it matches: defined, of a
@@ -544,13 +637,6 @@ class SymbolCheck {
     const unsigned type = ELF64_ST_TYPE(s.st_info), bind = ELF64_ST_BIND(s.st_info);
     if ((s.st_value == 0 && type != STT_TLS) || s.st_shndx == SHN_UNDEF || !TypeLookedUp(type)) return false;
     return bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE;
-  }
-  // Whether symbol `i` has the version the loader looks for symbol `wanted`
-  // with, where the file gives versions.
-  bool VersionMatches(std::uint64_t i, std::uint64_t wanted) {
-    if (versym_ == 0) return true;
-    const std::uint16_t want = Version(wanted), have = Version(i);
-    return (want & 0x7fff) == (have & 0x7fff) || ((have & 0x8000) == 0 && (have & 0x7fff) < 2);
   }
   std::uint16_t Version(std::uint64_t i) { return *image_.Get<std::uint16_t>(versym_ + i * 2); }
 
@@ -563,46 +649,40 @@ class SymbolCheck {
     if (!image_.At(versym_, symbols_ * 2))
       return "its symbol versions (DT_VERSYM) do not lie within its loadable segments' bytes in the file";
     std::set<std::uint16_t> known = {0, 1};
-    // No file has more versions than an index can count.
-    constexpr int kMostEntries = 0x10000;
-    int entries = 0;
+    versionRoom_ = image_.FileSize() / sizeof(ElfW(Verdaux));
     const auto name = [&](std::uint32_t offset) { return Name(offset).has_value(); };
     if (Has(DT_VERDEF)) {
       const std::string table = "its version definitions (DT_VERDEF)";
-      for (std::uint64_t at = tag_.at(DT_VERDEF);;) {
-        const auto d = image_.Get<ElfW(Verdef)>(at);
-        if (!d || ++entries > kMostEntries) return table + " run beyond its file";
-        known.insert(d->vd_ndx & 0x7fff);
-        std::uint64_t aux = at + d->vd_aux;
-        for (unsigned n = 0; n < std::max<unsigned>(d->vd_cnt, 1); ++n) {
-          const auto a = image_.Get<ElfW(Verdaux)>(aux);
-          if (!a || ++entries > kMostEntries) return table + " run beyond its file";
-          if (!name(a->vda_name)) return table + " name a version outside its string table";
-          if (a->vda_next == 0) break;
-          aux += a->vda_next;
+      ElfW(Verdef) d{};
+      for (std::uint64_t at = tag_.at(DT_VERDEF), step = 0;; step = d.vd_next) {
+        if (std::string defect = VersionEntry(d, at, step, table); !defect.empty()) return defect;
+        known.insert(d.vd_ndx & 0x7fff);
+        ElfW(Verdaux) a{};
+        std::uint64_t aux = at, auxStep = d.vd_aux;
+        for (unsigned n = 0; n < std::max<unsigned>(d.vd_cnt, 1); ++n, auxStep = a.vda_next) {
+          if (std::string defect = VersionEntry(a, aux, auxStep, table); !defect.empty()) return defect;
+          if (!name(a.vda_name)) return table + " name a version outside its string table";
+          if (a.vda_next == 0) break;
         }
-        if (d->vd_next == 0) break;
-        at += d->vd_next;
+        if (d.vd_next == 0) break;
       }
     }
     if (Has(DT_VERNEED)) {
       const std::string table = "its version needs (DT_VERNEED)";
-      for (std::uint64_t at = tag_.at(DT_VERNEED);;) {
-        const auto v = image_.Get<ElfW(Verneed)>(at);
-        if (!v || ++entries > kMostEntries) return table + " run beyond its file";
-        if (!name(v->vn_file)) return table + " name a library outside its string table";
-        for (std::uint64_t aux = at + v->vn_aux;;) {
-          const auto a = image_.Get<ElfW(Vernaux)>(aux);
-          if (!a || ++entries > kMostEntries) return table + " run beyond its file";
-          if (!name(a->vna_name)) return table + " name a version outside its string table";
-          known.insert(a->vna_other & 0x7fff);
-          needed_[a->vna_other & 0x7fff] = std::string(*Name(a->vna_name));
-          neededFile_[a->vna_other & 0x7fff] = std::string(*Name(v->vn_file));
-          if (a->vna_next == 0) break;
-          aux += a->vna_next;
+      ElfW(Verneed) v{};
+      for (std::uint64_t at = tag_.at(DT_VERNEED), step = 0;; step = v.vn_next) {
+        if (std::string defect = VersionEntry(v, at, step, table); !defect.empty()) return defect;
+        if (!name(v.vn_file)) return table + " name a library outside its string table";
+        ElfW(Vernaux) a{};
+        for (std::uint64_t aux = at, auxStep = v.vn_aux;; auxStep = a.vna_next) {
+          if (std::string defect = VersionEntry(a, aux, auxStep, table); !defect.empty()) return defect;
+          if (!name(a.vna_name)) return table + " name a version outside its string table";
+          known.insert(a.vna_other & 0x7fff);
+          needed_[a.vna_other & 0x7fff] = std::string(*Name(a.vna_name));
+          neededFile_[a.vna_other & 0x7fff] = std::string(*Name(v.vn_file));
+          if (a.vna_next == 0) break;
         }
-        if (v->vn_next == 0) break;
-        at += v->vn_next;
+        if (v.vn_next == 0) break;
       }
     }
     for (std::uint64_t i = 1; i < symbols_; ++i)
@@ -611,6 +691,26 @@ class SymbolCheck {
         return "its symbol versions (DT_VERSYM) give its symbol " + (n ? Quoted(*n) : std::to_string(i)) +
                " the version " + std::to_string(v) + ", which it neither declares (DT_VERDEF) nor needs (DT_VERNEED)";
       }
+    return "";
+  }
+
+  // The entry of a version table `step` bytes on from `at`, read into
+  // `entry` and `at` moved to it; the reason it cannot be read, or "". The
+  // loader walks each table forward, from entry to entry by the offsets they
+  // give, to one whose offset to the next is 0: such a walk ends within the
+  // file, where the entries of a sound file stand apart, 8 bytes each at
+  // least. A walk that reads more than the file has room for reads entries
+  // that overlap.
+  template <typename T>
+  std::string VersionEntry(T& entry, std::uint64_t& at, std::uint64_t step, const std::string& table) {
+    const std::uint64_t from = at;
+    at += step;
+    if (at < from) return table + " run beyond its file";  // past the last address
+    if (versionRoom_ == 0) return table + " have more entries than its file has room for: entries overlap";
+    --versionRoom_;
+    const auto read = image_.Get<T>(at);
+    if (!read) return table + " run beyond its file";
+    entry = *read;
     return "";
   }
 
@@ -768,15 +868,15 @@ class SymbolCheck {
 
   std::map<std::uint16_t, std::string> needed_, neededFile_;  // a version's name, its library
   std::set<std::pair<std::string_view, std::uint16_t>> imports_;  // a name may be taken in two versions
-  Image& image_;
+  const Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
   const std::vector<Shdr>& sh_;
-  std::uint64_t symtab_ = 0, symbols_ = 0, strsz_ = 0, versym_ = 0;
+  std::uint64_t symtab_ = 0, symbols_ = 0, strsz_ = 0, versym_ = 0, versionRoom_ = 0;
   const unsigned char* strings_ = nullptr;
   std::uint32_t nbuckets_ = 0, symbias_ = 0, bloomWords_ = 0, bloomShift_ = 0;
   bool walked_ = false;
   std::vector<bool> reached_;  // by a walk from the bucket its name hashes to
-  std::optional<std::unordered_map<std::string_view, std::vector<std::uint64_t>>> byName_;
+  std::optional<std::set<std::pair<std::string_view, std::uint32_t>>> reachedVersions_;  // by name, then version
   std::uint64_t bloom_ = 0, buckets_ = 0, chains_ = 0, chainLinks_ = 0;
 };
 
@@ -807,15 +907,16 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
     if (p.p_type == PT_DYNAMIC) dynamic = &p;
     if (p.p_type == PT_GNU_RELRO) relro = &p;
   }
+  const Segments segments(std::move(loads));
   std::vector<Shdr> sh;
   if (eh.e_shnum != 0 && eh.e_shentsize == sizeof(Shdr)) {
     sh.resize(eh.e_shnum);
     const std::size_t bytes = sh.size() * sizeof(Shdr);
     if (!file.Read(sh.data(), bytes, eh.e_shoff)) return "its section headers cannot be read";
     for (std::size_t i = 0; i < sh.size(); ++i)
-      if (std::string defect = SectionPlaced(i, sh[i], loads); !defect.empty()) return defect;
+      if (std::string defect = SectionPlaced(i, sh[i], segments); !defect.empty()) return defect;
     if (relro)
-      if (std::string defect = RelroDefect(*relro, loads, sh); !defect.empty()) return defect;
+      if (std::string defect = RelroDefect(*relro, segments.loads, sh); !defect.empty()) return defect;
   }
   if (!dynamic) return "";
   std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
@@ -829,7 +930,7 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
   const auto has = [&](std::int64_t t) { return tag.count(t) != 0; };
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
-  Image image(file.data, loads);
+  const Image image(file.data, file.size, segments);
   SymbolCheck symbols(image, tag, sh);
   if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
   imports.weak = std::move(symbols.weak_);
@@ -847,10 +948,11 @@ std::string SectionTablesDefect(std::map<std::int64_t, std::uint64_t>& tag, cons
     std::int64_t address, size;
     const char* name;
   };
+  const auto relocationSections = RelocationSections(sh);
   for (const Table& t : {Table{DT_JMPREL, DT_PLTRELSZ, "PLT relocations (DT_JMPREL, DT_PLTRELSZ)"},
                          Table{DT_RELA, DT_RELASZ, "relocations (DT_RELA, DT_RELASZ)"},
                          Table{DT_REL, DT_RELSZ, "relocations (DT_REL, DT_RELSZ)"}})
-    if ((has(t.address) || has(t.size)) && !IsRelocationSections(tag[t.address], tag[t.size], sh))
+    if ((has(t.address) || has(t.size)) && !IsRelocationSections(tag[t.address], tag[t.size], relocationSections))
       return "its dynamic section names " + std::string(t.name) + " at " + Hex(tag[t.address]) + ", " +
              Bytes(tag[t.size]) + ", which are not its relocation sections";
   // The module's constructors and destructors: a destructor list the loader
@@ -1003,6 +1105,56 @@ class FileMapping {
   bool guarded_ = false;
 };
 
+// ---- files found sound, once in a process
+//
+// The tools check a file when they load it and again when they read its
+// resources, and a file the registry names may be loaded for each class: a
+// file found sound is remembered by its identity (device and inode) and its
+// state (size, and the times of its last change of content and of any
+// change), so it is checked once in a process. Any write, rename over it,
+// change of its times or attributes changes that state: the system sets the
+// time of any change itself, to the present, and no one can set it back. A
+// file changed within the clock tick it was checked in could still keep its
+// state, so a state is remembered only when its last change is older than
+// the check: every change after it then falls in a later tick.
+struct FileState {
+  std::uint64_t size;
+  std::int64_t modified, modifiedNs, changed, changedNs;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+          st.st_ctim.tv_nsec};
+}
+struct SoundFile {
+  FileState state;
+  ModuleImports imports;
+};
+std::mutex g_soundLock;
+std::map<std::pair<dev_t, ino_t>, SoundFile> g_sound;  // by device and inode
+
+std::optional<ModuleImports> RememberedSound(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(g_soundLock);
+  const auto found = g_sound.find({st.st_dev, st.st_ino});
+  if (found == g_sound.end() || !(found->second.state == StateOf(st))) return std::nullopt;
+  return found->second.imports;
+}
+
+// The present by the clock the system dates changes with: its coarse tick.
+timespec ChangeClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+void RememberSound(const struct stat& st, const timespec& checkBegan, const ModuleImports& imports) {
+  const bool settled = st.st_ctim.tv_sec < checkBegan.tv_sec ||
+                       (st.st_ctim.tv_sec == checkBegan.tv_sec && st.st_ctim.tv_nsec < checkBegan.tv_nsec);
+  if (!settled) return;
+  const std::lock_guard<std::mutex> lock(g_soundLock);
+  g_sound[{st.st_dev, st.st_ino}] = {StateOf(st), imports};
+}
+
 }  // namespace
 
 ModuleImports CheckModuleFile(const std::string& path) {
@@ -1015,12 +1167,15 @@ ModuleImports CheckModuleFile(const std::string& path) {
     refuse(std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
+  if (auto remembered = RememberedSound(st)) return std::move(*remembered);
+  const timespec checkBegan = ChangeClock();
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
   ModuleImports imports;
   std::string defect;
+  struct stat now{};
   {
     std::optional<FileMapping> file;
     try {
@@ -1029,11 +1184,12 @@ ModuleImports CheckModuleFile(const std::string& path) {
       refuse(std::strerror(e.code().value()));
     }
     defect = Defect(file->Bytes(), imports);
-    struct stat now{};
     if (file->Lost() || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
       defect = "it was cut short or changed while it was checked";
   }
   if (!defect.empty()) refuse(defect);
+  // What was checked is what the file held throughout.
+  if (StateOf(now) == StateOf(st)) RememberSound(st, checkBegan, imports);
   return imports;
 }
 

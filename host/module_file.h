@@ -35,6 +35,8 @@ struct ModuleImports {
 // it is an ELF shared object of this process's class, byte order and
 // architecture whose headers, program headers and segments all lie within it
 // and whose symbols the loader finds. Returns its imports only a load can judge.
+// A file found sound is checked once in a process: again only once it has
+// changed (its size, its times or the file itself).
 ModuleImports CheckModuleFile(const std::string& path);
 
 }  // namespace host

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Time and peak memory of the module-file check (what ddhost and regsvr do
 # before the system loader sees a file) against the system loader loading the
-# same file (dlopen with every symbol bound, then dlclose), on the module and
-# on the largest shared object of this machine (or the files named), each in a
-# process of its own, the median of `runs` runs:
+# same file (dlopen with every symbol bound, then dlclose), on the module, on
+# the largest shared object of this machine and on a library of 100,000
+# relocations grown to 40,000 loadable segments more and 60,000 section
+# headers (tests/many_relocations.S, tests/grown_library.h), or on the files
+# named, each in a process of its own, the median of `runs` runs:
 #   check    host::CheckModuleFile(FILE)
 #   load     dlopen(FILE, RTLD_NOW | RTLD_LOCAL), dlclose
 #   start    neither: what a process of the driver costs by itself
@@ -24,13 +26,23 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # The driver: one of the three, on one file; says why a check refused it.
+# `driver grow IN OUT` writes the grown library.
 cat >"$work/driver.cpp" <<'CPP'
 #include <dlfcn.h>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include "host/module_file.h"
+#include "tests/grown_library.h"
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "grow") == 0) {
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string library{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ofstream(argv[3], std::ios::binary) << qrvtest::GrownLibrary(library, 40000, 20000);
+    return 0;
+  }
   if (argc != 3) return 2;
   if (std::strcmp(argv[1], "check") == 0) {
     try {
@@ -55,7 +67,9 @@ g++ -std=c++20 -O2 -I"$root" "$work/driver.cpp" -o "$work/driver" -L"$bin" -lqrv
 files=("$@")
 if ((${#files[@]} == 0)); then
   largest="$(find /usr/lib /lib -type f -name '*.so*' -printf '%s %p\n' 2>/dev/null | sort -n | tail -n 1 | cut -d' ' -f2-)"
-  files=("$bin/QRVTMB_HC9B30201.dll" "$largest")
+  g++ -shared -o "$work/many_relocations.so" "$root/tests/many_relocations.S" -Wl,--section-start=.data=0x10000000
+  "$work/driver" grow "$work/many_relocations.so" "$work/grown.so"
+  files=("$bin/QRVTMB_HC9B30201.dll" "$largest" "$work/grown.so")
 fi
 
 # Seconds and peak resident MB of one run of the driver; the median by time of `runs`.

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +37,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/module_file.h"
 #include "tests/command_support.h"
 #include "tests/damaged_copies.h"
+#include "tests/grown_library.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"
 
@@ -178,15 +183,30 @@ bool PltRelocationsSize0(std::string& file) {
   return ChangeDynamicEntry(file, DT_PLTRELSZ, [](Elf64_Dyn& d) { d.d_un.d_val = 0; });
 }
 
-// The section header of the named section; nullopt when there is none.
-std::optional<Elf64_Shdr> Section(const std::string& file, const std::string& name) {
+// The file offset of the named section's header; 0 when there is none.
+std::uint64_t SectionHeader(const std::string& file, const std::string& name) {
   const auto eh = Get<Elf64_Ehdr>(file, 0);
   const auto names = Get<Elf64_Shdr>(file, eh.e_shoff + std::uint64_t{eh.e_shstrndx} * eh.e_shentsize);
-  for (std::uint64_t i = 0; i < eh.e_shnum; ++i) {
-    const auto s = Get<Elf64_Shdr>(file, eh.e_shoff + i * eh.e_shentsize);
-    if (file.compare(names.sh_offset + s.sh_name, name.size() + 1, name.c_str(), name.size() + 1) == 0) return s;
-  }
-  return std::nullopt;
+  for (std::uint64_t i = 0, at = eh.e_shoff; i < eh.e_shnum; ++i, at += eh.e_shentsize)
+    if (file.compare(names.sh_offset + Get<Elf64_Shdr>(file, at).sh_name, name.size() + 1, name.c_str(),
+                     name.size() + 1) == 0)
+      return at;
+  return 0;
+}
+
+// The section header of the named section; nullopt when there is none.
+std::optional<Elf64_Shdr> Section(const std::string& file, const std::string& name) {
+  const std::uint64_t at = SectionHeader(file, name);
+  if (at == 0) return std::nullopt;
+  return Get<Elf64_Shdr>(file, at);
+}
+
+// A section the loader never maps made one it maps, as objcopy adds one:
+// where the program headers map no section at its address from its bytes
+// (at address 0, its bytes past the segments), the file does not tell
+// whether the section's header or a program header is wrong.
+bool CommentSectionMadeAllocated(std::string& file) {
+  return Change<Elf64_Shdr>(file, SectionHeader(file, ".comment"), [](Elf64_Shdr& s) { s.sh_flags |= SHF_ALLOC; });
 }
 
 // The file offset of a hash-table word: the GNU table's header is four words,
@@ -480,7 +500,7 @@ bool RelroRangeMovedOntoTheCode(std::string& file) {
 
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
-  const std::string unmapped = "lies in no loadable segment: a program header is damaged";
+  const std::string unmapped = "lies in no loadable segment: the section's header or a program header is damaged";
   const std::string missed = "its symbol hash table (DT_GNU_HASH) does not find its symbol '";
   const struct {
     const char* damage;
@@ -492,6 +512,7 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
       {"the read-only data segment made unreadable", ReadOnlySegmentUnreadable,
        "lies in a loadable segment that is not readable: a program header is damaged"},
       {"the first loadable segment cut short in the file", FirstSegmentCutInTheFile, unmapped},
+      {"a section outside the segments made allocated", CommentSectionMadeAllocated, unmapped},
       {"the GNU_RELRO range moved", RelroRangeMoved, "its range made read-only after relocation (GNU_RELRO, at address "},
       {"one byte of DT_PLTREL's tag changed", PltRelocationKindTagByteChanged,
        "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)"},
@@ -905,6 +926,137 @@ TEST(ToolsDamagedModule, NoTrialLoadOutlivesTheTool) {
       EXPECT_FALSE(running) << "process " << child << " outlived the tool";
       if (running) kill(child, SIGKILL);
     }
+  }
+}
+
+// The loadable segments' program headers, in their order.
+std::vector<Elf64_Phdr> LoadableSegments(const std::string& file) {
+  const auto eh = Get<Elf64_Ehdr>(file, 0);
+  std::vector<Elf64_Phdr> loads;
+  for (std::uint64_t i = 0, at = eh.e_phoff; i < eh.e_phnum; ++i, at += eh.e_phentsize)
+    if (const auto p = Get<Elf64_Phdr>(file, at); p.p_type == PT_LOAD) loads.push_back(p);
+  return loads;
+}
+
+// The reason the check refuses the file, or "" when it passes.
+std::string CheckRefusal(const std::string& path) {
+  try {
+    host::CheckModuleFile(path);
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+// A sound library of 40,000 loadable segments more, each holding a section
+// of its own, below the segment its 100,000 relocations write into, and its
+// relocation section described by 20,000 section headers, is checked in time
+// that does not grow with their products (a scan of every segment for each
+// relocation and section, and of every section header for each piece of the
+// relocation table, took nearly two minutes in the sanitizers' build). Its
+// last relocation moved into the last segment added, which is read-only, or
+// into the gap above it, is refused.
+TEST(ModuleFileCheck, ManySegmentsSectionsAndRelocationsAreCheckedInLinearTime) {
+  const std::string library = ReadFile(QRV_MANY_RELOCATIONS_FILE);
+  const auto relocations = Section(library, ".rela.dyn");
+  ASSERT_TRUE(relocations && relocations->sh_size / sizeof(Elf64_Rela) >= 100'000) << QRV_MANY_RELOCATIONS_FILE;
+  const std::uint64_t last = relocations->sh_size / sizeof(Elf64_Rela) - 1;
+  const auto grown = [](const std::string& file) { return qrvtest::GrownLibrary(file, 40'000, 20'000); };
+  const auto loads = LoadableSegments(grown(library));
+  ASSERT_GE(loads.size(), 40'002u);
+  const Elf64_Phdr& added = loads[loads.size() - 2];
+  const std::string outside = "its relocations (DT_RELA): entry " + std::to_string(last) + " writes at ";
+  const struct {
+    const char* place;
+    std::uint64_t writes;  // the last relocation's place; 0 for its own
+    std::string says;
+  } cases[] = {
+      {"its own", 0, ""},
+      {"the last segment added", added.p_vaddr + 8, outside},
+      {"the gap above it", added.p_vaddr + added.p_memsz, outside},
+  };
+  qrvtest::TempFolder scratch("grown-library");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    std::string file = library;
+    if (c.writes != 0)
+      Change<Elf64_Rela>(file, relocations->sh_offset + last * sizeof(Elf64_Rela),
+                         [&](Elf64_Rela& r) { r.r_offset = c.writes; });
+    const std::string path = scratch.Path() + "/" + c.place + ".so";
+    WriteFile(path, grown(file));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string refusal = CheckRefusal(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    if (c.says.empty())
+      EXPECT_EQ(refusal, "") << refusal;
+    else
+      EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+  }
+}
+
+// Waits until the clock the system dates a file's changes with has passed
+// the file's last change, as it has for any file not written just now.
+void WaitUntilSettled(const std::string& path) {
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  const auto after = [&](const timespec& now) {
+    return now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+  };
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !after(now);)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// How many times the watched file was opened since the last call (the
+// system counts two openings in a row that no one has read as one).
+int Opened(int watch) {
+  int opened = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t got; (got = ::read(watch, buf, sizeof buf)) > 0;)
+    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(buf + at)->len)
+      opened += (reinterpret_cast<inotify_event*>(buf + at)->mask & IN_OPEN) != 0;
+  return opened;
+}
+
+// A file found sound is checked once in a process (the tools check it when
+// they load it and again when they read its resources): the second check
+// does not even open it. Changed since, even in place to the same size and
+// modification time, or replaced, it is checked again.
+TEST(ModuleFileCheck, ASoundFileIsCheckedOnceUntilItChanges) {
+  qrvtest::TempFolder scratch("checked-once");
+  const std::string module = scratch.Path() + "/library.so", good = ReadFile(QRV_PRINTING_FILE);
+  std::string damaged = good;
+  damaged[1] = 'e';
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"rewritten in place, to the same size and modification time",
+       [&] {
+         struct stat st{};
+         ASSERT_EQ(::stat(module.c_str(), &st), 0);
+         WriteFile(module, damaged);
+         const timespec times[] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
+       }},
+      {"replaced", [&] {
+         WriteFile(module + ".new", damaged);
+         ASSERT_EQ(std::rename((module + ".new").c_str(), module.c_str()), 0);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    WriteFile(module, good);
+    WaitUntilSettled(module);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(CheckRefusal(module), "");
+    EXPECT_EQ(Opened(watch), 1);
+    EXPECT_EQ(CheckRefusal(module), "");
+    EXPECT_EQ(Opened(watch), 0);
+    ::close(watch);
+    c.apply();
+    EXPECT_EQ(CheckRefusal(module), module + ": cannot be loaded: not an ELF file");
   }
 }
 
