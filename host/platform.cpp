@@ -575,9 +575,8 @@ std::string ModuleFileOf(const void* address) {
 }
 
 std::string ModuleFolderOf(const void* address) {
-  std::string file = ModuleFileOf(address);
-  auto slash = file.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+  // The file's full name, from the root: a file at the root is in the folder "/".
+  return std::filesystem::path(ModuleFileOf(address)).parent_path().string();
 }
 
 // ---------------------------------------------------------------- resources

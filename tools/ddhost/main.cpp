@@ -1,11 +1,11 @@
 // ddhost: a command-line device-management host for the module. It loads the
 // module, registers every item with the reference host, sets the simulated
 // instrument's current values and prints what the module computes, as JSON.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <limits.h>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -29,12 +29,24 @@ using ddhost::Json;
 constexpr int kExitHostError = 1;
 constexpr int kExitUsage = 2;
 
+// The folder ddhost runs from, where its default module is. Only the system
+// names it, through /proc/self/exe, and only while that name still leads to
+// the file running: argv[0] is whatever the caller wrote, and no other
+// stand-in (the current folder least of all) may choose the code ddhost runs.
+// Throws std::runtime_error naming --module where the folder cannot be known.
 std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return std::filesystem::path(buf).parent_path().string();
+  const auto unknown = [](const std::string& why) {
+    return std::runtime_error("the folder of ddhost cannot be known (" + why +
+                              "), so there is no default module: name the module file with --module");
+  };
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw unknown("/proc/self/exe: " + error.message());
+  struct stat named{}, running{};
+  if (!self.is_absolute() || ::stat(self.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+      named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+    throw unknown("/proc/self/exe names " + self.string() + ", which is not the file running");
+  return self.parent_path().string();
 }
 
 std::string HexResult(HRESULT hr) {
@@ -191,12 +203,14 @@ struct Session {
   ComPtr<IDDDataModel> model;
 };
 
-// The module file --module names, or the one built beside ddhost.
+// The module file --module names, or the one beside ddhost.
 std::string ModulePath(const Options& o) {
-  return o.module_path.empty() ? ExecutableFolder() + "/QRVTMB_HC9B30201.dll" : o.module_path;
+  if (!o.module_path.empty()) return o.module_path;
+  return (std::filesystem::path(ExecutableFolder()) / "QRVTMB_HC9B30201.dll").string();
 }
 
-Session Open(const Options& o) {
+// The module through the registry (--progid), or from the file `path`.
+Session Open(const Options& o, const std::string& path) {
   Session s;
   if (!o.prog_id.empty()) {
     auto info = CreateInstanceByProgId(o.prog_id + ".KernelInformation");
@@ -205,7 +219,6 @@ Session Open(const Options& o) {
     s.info = info.object.As<IKernelInformation>();
     s.model = model.object.As<IDDDataModel>();
   } else {
-    const std::string path = ModulePath(o);
     s.module = LoadedModule::Load(path);
     auto bytes = ReadModuleResource(path, "TYPELIB", 1);
     auto lib = Json::parse(bytes.begin(), bytes.end());
@@ -369,8 +382,9 @@ void RunCommand(const std::string& command, const Options& o, const Inputs& in, 
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
   std::optional<registry::Snapshot> store;
   if (!o.prog_id.empty()) store.emplace();
-  s = host::Doing("loading the module " + (o.prog_id.empty() ? ModulePath(o) : "registered as " + o.prog_id),
-                  [&] { return Open(o); });
+  const std::string path = o.prog_id.empty() ? ModulePath(o) : "";
+  s = host::Doing("loading the module " + (o.prog_id.empty() ? path : "registered as " + o.prog_id),
+                  [&] { return Open(o, path); });
   {
     ReferenceHost host;
     host::Doing("registering the module's items", [&] { host.RegisterAll(*s.model); });

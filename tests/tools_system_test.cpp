@@ -1,0 +1,112 @@
+// The tools where the system gives less than it usually does: no /proc (a
+// chroot, or a sandbox that mounts none), a module at the root of its file
+// system. Run as users run them, built without sanitizers (QRV_PLAIN_TOOLS):
+// a sanitizer's runtime needs /proc.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// The folder of the tools built without sanitizers (scripts/test.sh builds
+// them and names it); without it there is nothing to run here.
+std::string PlainTools() {
+  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
+  return dir && *dir ? dir : "";
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class ToolsSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+  }
+  qrvtest::CommandOutcomeWithErrors Run(const std::string& line) {
+    return qrvtest::RunCommand(line, scratch_.Path() + "/stderr.txt");
+  }
+  std::string Tool(const std::string& name) const { return Quote(PlainTools() + "/" + name); }
+
+  qrvtest::TempFolder scratch_{"tools-system"};
+};
+
+// Without /proc nothing names the folder ddhost runs from: the default module
+// is refused in one line naming --module, and no file of the current folder
+// is loaded in its place, though one by the module's name lies there. A
+// module at the root of its file system is in the folder "/", loaded by its
+// file name or through the registry; with /proc, the default module beside a
+// ddhost at the root is that one, not the current folder's.
+TEST_F(ToolsSystem, AChrootWithoutProcAndAModuleAtTheRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a chroot needs the superuser";
+  if (Run("unshare -m true").exit_code != 0) GTEST_SKIP() << "no mount namespace here";
+  const fs::path root = fs::path(scratch_.Path()) / "root";
+  fs::create_directories(root / "work");
+  fs::create_directories(root / "proc");
+  for (const char* file : {"ddhost", "regsvr", "libqrvhartcomps.so", "QRVTMB_HC9B30201.dll"})
+    fs::copy_file(fs::path(PlainTools()) / file, root / file);
+  fs::copy_file(root / "QRVTMB_HC9B30201.dll", root / "work" / "QRVTMB_HC9B30201.dll");
+  // The system's programs and libraries as this system has them: a link
+  // where it has one (a merged /usr), else the folder mounted.
+  std::string mounts = "true";
+  for (const std::string top : {"usr", "bin", "lib", "lib64"}) {
+    const fs::path system = "/" + top;
+    if (fs::is_symlink(system)) {
+      fs::create_symlink(fs::read_symlink(system), root / top);
+    } else if (fs::is_directory(system)) {
+      fs::create_directory(root / top);
+      mounts += " && mount --rbind " + system.string() + " " + Quote((root / top).string());
+    }
+  }
+  // In a mount namespace of its own, /proc mounted in the root only where a
+  // row says so. Without /proc the system loader finds the tools' library
+  // on the library path alone.
+  const auto inRoot = [&](const std::string& command, bool proc) {
+    const std::string setUp = mounts + (proc ? " && mount --rbind /proc " + Quote((root / "proc").string()) : "");
+    return Run("unshare -m sh -c " +
+               Quote(setUp + " && LD_LIBRARY_PATH=/ QRV_REGISTRY_FILE=/store.json chroot " + Quote(root.string()) +
+                     " /bin/sh -c " + Quote(command)));
+  };
+  const struct {
+    const char* command;
+    bool proc;
+    const char* serverPath;  // nullptr: refused
+  } cases[] = {
+      {"cd /work && /ddhost info", false, nullptr},
+      {"cd /work && /ddhost --module QRVTMB_HC9B30201.dll info", false, "/work"},
+      {"/ddhost --module /QRVTMB_HC9B30201.dll info", false, "/"},
+      {"/regsvr /QRVTMB_HC9B30201.dll >/registered.txt && /ddhost --progid QRVTMB_HC9B30201 info", false, "/"},
+      {"cd /work && /ddhost info", true, "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.proc ? " (with /proc)" : ""));
+    const auto o = inRoot(c.command, c.proc);
+    if (!c.serverPath) {
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_EQ(o.err,
+                "ddhost: the folder of ddhost cannot be known (/proc/self/exe: No such file or directory), so there "
+                "is no default module: name the module file with --module\n");
+      EXPECT_EQ(o.out, "");
+      continue;
+    }
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), c.serverPath);
+  }
+}
+
+}  // namespace
