@@ -268,6 +268,14 @@ int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseErr
   return 0;
 }
 
+std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options())
+    if (!option->get_positional() && option->get_items_expected_min() > 0)
+      for (const std::string& value : option->results())
+        if (NamesCommand(app, value)) return CommandTaken{option->get_name(), value};
+  return std::nullopt;
+}
+
 CLI::Validator OneOf(std::vector<std::string> names) {
   std::string list;
   for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;

@@ -73,6 +73,14 @@ std::string Unmasked(std::string_view text);
 // CLI11's own code: those reach 100 and more, where a caller looks for a signal).
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e);
 
+// An option of `app` that took a command's name as its value (`--module
+// info`), where the parse found no command: the option and that value.
+struct CommandTaken {
+  std::string option;
+  std::string command;
+};
+std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app);
+
 // An option's value must be one of `names`; the message quotes the value
 // given, so an empty one shows as ''.
 CLI::Validator OneOf(std::vector<std::string> names);

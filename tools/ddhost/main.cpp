@@ -477,15 +477,20 @@ int Main(int argc, char** argv) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
+    constexpr std::string_view kCommands = " (commands: info, items, show, dump, run, edit)";
+    // An option that takes a value takes the command that follows it, as the
+    // parser does: where that leaves no command, the option is named.
+    const auto taken = app.get_subcommands().empty() ? tools::CommandTakenAsValue(app) : std::nullopt;
+    const std::string took = taken ? taken->option + " took '" + taken->command + "' as its value" : "";
     // A word where the command belongs is named, not only found missing.
     // After `--` it is an operand, whatever it reads as.
     if (app.get_subcommands().empty() && !app.remaining().empty()) {
       const std::string word = app.remaining().front();
       const auto operand = tools::Operand(word);
+      const bool option = !operand && word.starts_with("-");
       tools::Report("ddhost",
-                    "'" + operand.value_or(word) +
-                        (!operand && word.starts_with("-") ? "' is no option" : "' is no command") +
-                        " (commands: info, items, show, dump, run, edit)",
+                    (took.empty() || option ? "" : took + ", and ") + "'" + operand.value_or(word) +
+                        (option ? "' is no option" : "' is no command") + std::string(kCommands),
                     tools::kHelpHint);
       return kExitUsage;
     }
@@ -518,6 +523,10 @@ int Main(int argc, char** argv) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
       }
+    if (taken) {
+      tools::Report("ddhost", took + ", so no command is given" + std::string(kCommands), tools::kHelpHint);
+      return kExitUsage;
+    }
     return tools::ParseFailure("ddhost", app, e);
   }
   std::string command = app.got_subcommand(info)    ? "info"
