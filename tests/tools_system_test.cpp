@@ -1,7 +1,8 @@
 // The tools where the system gives less than it usually does: no /proc (a
 // chroot, or a sandbox that mounts none), a module at the root of its file
-// system. Run as users run them, built without sanitizers (QRV_PLAIN_TOOLS):
-// a sanitizer's runtime needs /proc.
+// system, a table of open files nearly full. Run as users run them, built
+// without sanitizers (QRV_PLAIN_TOOLS): a sanitizer's runtime needs /proc and
+// descriptors of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -106,6 +107,61 @@ TEST_F(ToolsSystem, AChrootWithoutProcAndAModuleAtTheRoot) {
     }
     ASSERT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), c.serverPath);
+  }
+}
+
+// A table of open files nearly full stops a tool at whichever step meets the
+// limit first, and the message names the limit, never the file or input as
+// at fault: exit 0, or exit 1 and one line naming the step and the limit.
+// A tool needs 7 descriptors, its standard streams included. With its
+// standard input closed a tool puts /dev/null in its place, which takes the
+// last descriptor of 3: the first file it opens meets the limit. No
+// descriptor of the test's own reaches the tool to take a place.
+TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
+  const std::string module = PlainTools() + "/QRVTMB_HC9B30201.dll";
+  const std::string store = scratch_.Path() + "/store.json", profile = scratch_.Path() + "/profile.json";
+  std::ofstream(profile) << R"({"transconf": 4})";
+  const std::string env = "QRV_REGISTRY_FILE=" + Quote(store) + " ";
+  ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
+  const std::string loading = module + ": cannot be loaded: ";
+  const std::string reading = "--profile " + profile + ": cannot be read: ";
+  const struct {
+    std::string command;
+    std::string firstOpen;  // the step that meets the limit where no descriptor is left
+  } commands[] = {
+      {"ddhost info", loading},
+      {"ddhost show tag", loading},
+      {"ddhost dump", loading},
+      {"ddhost run test_assigncalc", loading},
+      {"ddhost edit tag --value 1", loading},
+      {"ddhost --progid QRVTMB_HC9B30201 info", "the registry store " + store + " is unreadable: "},
+      {"ddhost --profile " + Quote(profile) + " show tag", reading},
+      {"ddhost --progid QRVTMB_HC9B30201 --profile " + Quote(profile) + " dump", reading},
+      // Removed and registered again, so the rows after them find it registered.
+      {"regsvr -u " + Quote(module), loading},
+      {"regsvr " + Quote(module), loading},
+  };
+  const struct {
+    int limit;
+    std::string input;
+  } limits[] = {{3, " <&-"}, {6, ""}, {7, ""}};
+  for (const auto& l : limits) {
+    const std::string reached = "the limit of " + std::to_string(l.limit) + " open files (ulimit -n) is reached\n";
+    for (const auto& c : commands) {
+      SCOPED_TRACE(std::to_string(l.limit) + l.input + ": " + c.command);
+      const std::string tool = c.command.substr(0, c.command.find(' '));
+      const auto o = Run(env + "prlimit --nofile=" + std::to_string(l.limit) + " " + Tool(tool) +
+                         c.command.substr(tool.size()) + " >/dev/null 3>&- 4>&- 5>&- 6>&-" + l.input);
+      if (l.limit == 7) {
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        continue;
+      }
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_TRUE(o.err.ends_with(reached)) << o.err;
+      const std::string step = l.limit == 3 ? c.firstOpen : loading + "no pipe for its trial load: ";
+      EXPECT_NE(o.err.find(step + reached), std::string::npos) << o.err;
+    }
   }
 }
 

@@ -66,7 +66,7 @@ void WriteOut(std::string_view text) {
 void Report(std::string_view tool, std::string_view message, std::string_view hint) {
   std::string line(tool);
   line += ": ";
-  line += host::Printable(message);
+  line += host::Printable(host::OpenFilesLimitNamed(message));
   line += '\n';
   if (!hint.empty()) {
     line += hint;

@@ -35,6 +35,8 @@ void WriteOut(std::string_view text);
 
 // "TOOL: MESSAGE" on standard error, the message on one line, shown printable
 // (a line break a name holds included), then the hint, if any, on a line of its own.
+// A message whose reason is the system's "Too many open files", whatever step
+// met it, names the limit on open files instead (host::OpenFilesLimitNamed).
 void Report(std::string_view tool, std::string_view message, std::string_view hint = "");
 
 // The hint after a usage error.

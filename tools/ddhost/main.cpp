@@ -122,12 +122,15 @@ void RequireUtf8(const std::string& what, const std::string& text) {
   if (!host::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
-// Reads one piece of input; what it refuses is a usage error naming where it came from.
+// Reads one piece of input; what it refuses is a usage error naming where it
+// came from. A file the limit on open files kept from being opened is no
+// fault of the input: a host error.
 template <class Read>
 auto Given(const std::string& where, Read read) {
   try {
     return read();
   } catch (const ddhost::InputError& e) {
+    if (host::OpenFilesLimitSaid(e.what())) throw std::runtime_error(where + e.what());
     throw UsageError(where + e.what());
   }
 }
@@ -547,6 +550,11 @@ int Main(int argc, char** argv) {
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    throw;  // said where the tool ends, with what it was doing
+  } catch (const std::exception& e) {
+    tools::Report("ddhost", e.what());
+    return kExitHostError;
   }
   // The session outlives the handlers below: an error raised inside the module
   // is reported while the module is still loaded, and only then released.
