@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -45,6 +46,20 @@ inline CommandOutcomeWithErrors RunCommand(const std::string& command, const std
   s << in.rdbuf();
   o.err = s.str();
   return o;
+}
+
+// `s` as one word of a shell command line, whatever it holds.
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The folder of the tools built without sanitizers, as users run them
+// (scripts/test.sh builds them and names it in QRV_PLAIN_TOOLS); "" without one.
+inline std::string PlainTools() {
+  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
+  return dir && *dir ? dir : "";
 }
 
 inline std::vector<nlohmann::json> JsonValues(const std::string& out) {

@@ -21,18 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// The folder of the tools built without sanitizers (scripts/test.sh builds
-// them and names it); without it there is nothing to run here.
-std::string PlainTools() {
-  const char* dir = std::getenv("QRV_PLAIN_TOOLS");
-  return dir && *dir ? dir : "";
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using qrvtest::PlainTools;
+using qrvtest::Quote;
 
 class ToolsSystem : public ::testing::Test {
  protected:
