@@ -153,6 +153,14 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
       EXPECT_NE(o.err.find(step + reached), std::string::npos) << o.err;
     }
   }
+  // With no descriptor free beyond its standard streams, the system loader
+  // cannot open a tool's library: its refusal, before the tool runs.
+  for (const char* tool : {"ddhost", "regsvr"}) {
+    SCOPED_TRACE(tool);
+    const auto o = Run("prlimit --nofile=3 " + Tool(tool) + " --help 3>&-");
+    EXPECT_EQ(o.exit_code, 127);
+    EXPECT_NE(o.err.find("error while loading shared libraries"), std::string::npos) << o.err;
+  }
 }
 
 }  // namespace
