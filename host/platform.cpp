@@ -185,11 +185,12 @@ constexpr char kTrialThrough = 'T';     // loaded, looked up and unloaded
 constexpr char kTrialFailed = 'F';      // failed, why written on its standard error
 constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
 constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kEntryPoints next
+constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
 
 // Ends the trial child, having said how on `done` first.
 [[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
   const char said[2] = {how, detail};
-  [[maybe_unused]] const ssize_t ignored = ::write(done, said, how == kTrialNoServer ? 2 : 1);
+  [[maybe_unused]] const ssize_t ignored = ::write(done, said, how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1);
   ::_exit(status);
 }
 
@@ -261,6 +262,7 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   if (null >= 0) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
+    if (null > STDERR_FILENO) ::close(null);  // a descriptor fewer leaves the loader more
   }
   const auto fail = [done](const std::string& why) {
     const std::string text = why + "\n";
@@ -269,6 +271,9 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   };
   const auto loaderFailed = [&](const char* call) {
     const char* why = dlerror();
+    // A full table of open files (the loader could not open the file or a
+    // library it needs) is no fault of the file.
+    if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(done, kTrialOpenFiles, 1, static_cast<char>(error));
     fail(why ? why : std::string(call) + " failed");
   };
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -362,7 +367,12 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
   if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
-  if (child == 0) TrialChild(full, writeEnd, doneWrite, parent, imports);
+  if (child == 0) {
+    // The parent's ends are no use here, and each descriptor fewer leaves the loader one more.
+    ::close(readEnd.Release());
+    ::close(doneRead.Release());
+    TrialChild(full, writeEnd, doneWrite, parent, imports);
+  }
   ::close(writeEnd.Release());
   ::close(doneWrite.Release());
   UniqueFd childEnd(ChildEndFd(child));
@@ -409,6 +419,7 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
   const bool said = saidBytes >= 1;
   if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
+  if (saidBytes == 2 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(how[1]));
   if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kEntryPoints))
     throw std::runtime_error(path + ": not an in-process server (no " + kEntryPoints[static_cast<unsigned char>(how[1])] +
                              ")");
@@ -450,7 +461,8 @@ void* OpenModuleFile(const std::string& path) {
   void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    throw std::runtime_error(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
+    const int error = why ? OpenFilesLimitSaid(why) : 0;
+    throw std::runtime_error(path + ": cannot be loaded: " + (error ? std::strerror(error) : why ? why : "unknown reason"));
   }
   return handle;
 }
@@ -577,9 +589,8 @@ std::string ModuleFileOf(const void* address) {
 }
 
 std::string ModuleFolderOf(const void* address) {
-  std::string file = ModuleFileOf(address);
-  auto slash = file.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+  // The file's full name, from the root: a file at the root is in the folder "/".
+  return std::filesystem::path(ModuleFileOf(address)).parent_path().string();
 }
 
 // ---------------------------------------------------------------- resources

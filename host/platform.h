@@ -148,7 +148,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId);
 
 // The full path of the loaded file that holds the given address, as it was
 // loaded (symbolic links on the way are not resolved), and its folder (the path
-// without the file name and the separator before it).
+// without the file name and the separator before it; "/" for a file at the root).
 std::string ModuleFileOf(const void* address);
 std::string ModuleFolderOf(const void* address);
 

@@ -1,7 +1,11 @@
 #include "host/text.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -169,6 +173,28 @@ std::string Reason(std::string_view what) {
              "'" + QuotedSpansCut(what.substr(end + 1));
   }
   return Excerpt(reason, kMostReason);
+}
+
+int OpenFilesLimitSaid(std::string_view message) {
+  for (const int error : {EMFILE, ENFILE}) {
+    const std::string words = std::strerror(error);
+    if (message == words || message.ends_with(": " + words)) return error;
+  }
+  return 0;
+}
+
+std::string OpenFilesLimitNamed(std::string_view message) {
+  const int error = OpenFilesLimitSaid(message);
+  if (error == 0) return std::string(message);
+  std::string named(message.substr(0, message.size() - std::strlen(std::strerror(error))));
+  struct rlimit limit{};
+  if (error == ENFILE)
+    named += "the system's limit on open files is reached";
+  else if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    named += "the limit of " + std::to_string(limit.rlim_cur) + " open files (ulimit -n) is reached";
+  else
+    named += "the limit on open files (ulimit -n) is reached";
+  return named;
 }
 
 }  // namespace host

@@ -33,4 +33,15 @@ std::string ExcerptOfEnd(std::string_view text, std::size_t most = 40);
 // to its end, where the reader stopped, since it repeats a whole token of the file.
 std::string Reason(std::string_view what);
 
+// The error whose words, as strerror() and the system loader say them, end a
+// failure's reason: EMFILE (this process's table of open files is full) or
+// ENFILE (the system's is), where that limit stopped the step, not the file
+// or input the message names; 0 for any other reason.
+int OpenFilesLimitSaid(std::string_view message);
+
+// `message` with those words at its end said as the limit they mean ("the
+// limit of N open files (ulimit -n) is reached", N this process's limit, or
+// "the system's limit on open files is reached"); any other message as it is.
+std::string OpenFilesLimitNamed(std::string_view message);
+
 }  // namespace host

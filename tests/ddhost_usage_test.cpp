@@ -105,6 +105,12 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
       {"--set info", "--set wants NAME=VALUE, not 'info'"},
+      // An option that takes a value takes the command after it: where that leaves none, the option is named.
+      {"--module info", "--module took 'info' as its value, so no command is given"},
+      {"--progid info", "--progid took 'info' as its value, so no command is given"},
+      {"--profile info", "--profile took 'info' as its value, so no command is given"},
+      {"--profile show tag", "--profile took 'show' as its value, and 'tag' is no command"},
+      {"--set show tag", "--set took 'show' as its value, and 'tag' is no command"},
       {"edit tag --value", "--value: its value is missing"},
       {"items --kind", "--kind: its value is missing"},
       {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},
@@ -305,6 +311,7 @@ TEST_F(DdhostUsage, AnAbortedPreEditActionCancelsTheEdit) {
 
 TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
   std::ofstream(folder_ + "/bom.json") << "\xEF\xBB\xBF{\"tag\": \"BOM\"}";
+  std::filesystem::create_symlink(QRV_MODULE_FILE, folder_ + "/info");
   for (const char* args : {"--help", "run --help", "run test_assigncalc --abort-methods ,,",
                            "run test_assigncalc --abort-methods ''", "run test_assigncalc --response 38=7@2",
                            "--set tag=' 7' show tag", "run test_assigncalc --device-set _assigncalc=1",
@@ -312,7 +319,9 @@ TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
                            "run --device-set device_status=1 test_assigncalc --abort-at 1",
                            "run --response 38=7 __QRV__ResetCCFMethod --abort-at 1", "show --set tag=1 tag",
                            // A UTF-8 byte-order mark before a profile's text.
-                           "--profile /dev/stdin show tag < bom.json"}) {
+                           "--profile /dev/stdin show tag < bom.json",
+                           // A module file named as a command is that file, when a command follows it.
+                           "--module info info"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;

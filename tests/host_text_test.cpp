@@ -1,6 +1,7 @@
 // Excerpts of a file's content in messages: short, cut at a whole character,
 // marked where cut, and printable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -83,6 +84,31 @@ TEST(HostText, EveryQuotedSpanOfALibraryMessageIsCut) {
     }
     EXPECT_LT(reason.size(), 1000u) << reason.substr(0, 200);
     EXPECT_TRUE(host::ValidUtf8(reason));
+  }
+}
+
+// The system's words for a full table of open files, ending a message,
+// become the limit they mean; anywhere else, or any other reason, stay as they are.
+TEST(HostText, AFullTableOfOpenFilesIsNamedAsTheLimit) {
+  struct rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const std::string reached = "the limit of " + std::to_string(limit.rlim_cur) + " open files (ulimit -n) is reached";
+  const struct {
+    std::string message;
+    std::string named;
+  } cases[] = {
+      {"m.dll: cannot be loaded: Too many open files", "m.dll: cannot be loaded: " + reached},
+      {"Too many open files", reached},
+      {"s.json: cannot be read: Too many open files in system",
+       "s.json: cannot be read: the system's limit on open files is reached"},
+      {"Too many open files: no such file", "Too many open files: no such file"},
+      {"x: not Too many open files", "x: not Too many open files"},
+      {"m.dll: no such file", "m.dll: no such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(host::OpenFilesLimitNamed(c.message), c.named);
+    EXPECT_EQ(host::OpenFilesLimitSaid(c.message) != 0, c.named != c.message);
   }
 }
 

@@ -66,7 +66,7 @@ void WriteOut(std::string_view text) {
 void Report(std::string_view tool, std::string_view message, std::string_view hint) {
   std::string line(tool);
   line += ": ";
-  line += host::Printable(message);
+  line += host::Printable(host::OpenFilesLimitNamed(message));
   line += '\n';
   if (!hint.empty()) {
     line += hint;
@@ -266,6 +266,14 @@ int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseErr
     return ReportOutputError(tool, failed);
   }
   return 0;
+}
+
+std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options())
+    if (!option->get_positional() && option->get_items_expected_min() > 0)
+      for (const std::string& value : option->results())
+        if (NamesCommand(app, value)) return CommandTaken{option->get_name(), value};
+  return std::nullopt;
 }
 
 CLI::Validator OneOf(std::vector<std::string> names) {

@@ -35,6 +35,8 @@ void WriteOut(std::string_view text);
 
 // "TOOL: MESSAGE" on standard error, the message on one line, shown printable
 // (a line break a name holds included), then the hint, if any, on a line of its own.
+// A message whose reason is the system's "Too many open files", whatever step
+// met it, names the limit on open files instead (host::OpenFilesLimitNamed).
 void Report(std::string_view tool, std::string_view message, std::string_view hint = "");
 
 // The hint after a usage error.
@@ -72,6 +74,14 @@ std::string Unmasked(std::string_view text);
 // standard error, which names the option, as a usage error (exit 2, whatever
 // CLI11's own code: those reach 100 and more, where a caller looks for a signal).
 int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e);
+
+// An option of `app` that took a command's name as its value (`--module
+// info`), where the parse found no command: the option and that value.
+struct CommandTaken {
+  std::string option;
+  std::string command;
+};
+std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app);
 
 // An option's value must be one of `names`; the message quotes the value
 // given, so an empty one shows as ''.

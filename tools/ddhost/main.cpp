@@ -1,11 +1,11 @@
 // ddhost: a command-line device-management host for the module. It loads the
 // module, registers every item with the reference host, sets the simulated
 // instrument's current values and prints what the module computes, as JSON.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <limits.h>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -30,12 +30,24 @@ using ddhost::Json;
 constexpr int kExitHostError = 1;
 constexpr int kExitUsage = 2;
 
+// The folder ddhost runs from, where its default module is. Only the system
+// names it, through /proc/self/exe, and only while that name still leads to
+// the file running: argv[0] is whatever the caller wrote, and no other
+// stand-in (the current folder least of all) may choose the code ddhost runs.
+// Throws std::runtime_error naming --module where the folder cannot be known.
 std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return std::filesystem::path(buf).parent_path().string();
+  const auto unknown = [](const std::string& why) {
+    return std::runtime_error("the folder of ddhost cannot be known (" + why +
+                              "), so there is no default module: name the module file with --module");
+  };
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw unknown("/proc/self/exe: " + error.message());
+  struct stat named{}, running{};
+  if (!self.is_absolute() || ::stat(self.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+      named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+    throw unknown("/proc/self/exe names " + self.string() + ", which is not the file running");
+  return self.parent_path().string();
 }
 
 std::string HexResult(HRESULT hr) {
@@ -111,12 +123,15 @@ void RequireUtf8(const std::string& what, const std::string& text) {
   if (!host::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
-// Reads one piece of input; what it refuses is a usage error naming where it came from.
+// Reads one piece of input; what it refuses is a usage error naming where it
+// came from. A file the limit on open files kept from being opened is no
+// fault of the input: a host error.
 template <class Read>
 auto Given(const std::string& where, Read read) {
   try {
     return read();
   } catch (const ddhost::InputError& e) {
+    if (host::OpenFilesLimitSaid(e.what())) throw std::runtime_error(where + e.what());
     throw UsageError(where + e.what());
   }
 }
@@ -192,12 +207,14 @@ struct Session {
   ComPtr<IDDDataModel> model;
 };
 
-// The module file --module names, or the one built beside ddhost.
+// The module file --module names, or the one beside ddhost.
 std::string ModulePath(const Options& o) {
-  return o.module_path.empty() ? ExecutableFolder() + "/QRVTMB_HC9B30201.dll" : o.module_path;
+  if (!o.module_path.empty()) return o.module_path;
+  return (std::filesystem::path(ExecutableFolder()) / "QRVTMB_HC9B30201.dll").string();
 }
 
-Session Open(const Options& o) {
+// The module through the registry (--progid), or from the file `path`.
+Session Open(const Options& o, const std::string& path) {
   Session s;
   if (!o.prog_id.empty()) {
     auto info = CreateInstanceByProgId(o.prog_id + ".KernelInformation");
@@ -206,7 +223,6 @@ Session Open(const Options& o) {
     s.info = info.object.As<IKernelInformation>();
     s.model = model.object.As<IDDDataModel>();
   } else {
-    const std::string path = ModulePath(o);
     s.module = LoadedModule::Load(path);
     for (const auto& cls : ReadTypeLibrary(path).classes) {
       auto object = s.module->CreateInstance(GUID::Parse(cls.clsid));
@@ -368,8 +384,9 @@ void RunCommand(const std::string& command, const Options& o, const Inputs& in, 
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
   std::optional<registry::Snapshot> store;
   if (!o.prog_id.empty()) store.emplace();
-  s = host::Doing("loading the module " + (o.prog_id.empty() ? ModulePath(o) : "registered as " + o.prog_id),
-                  [&] { return Open(o); });
+  const std::string path = o.prog_id.empty() ? ModulePath(o) : "";
+  s = host::Doing("loading the module " + (o.prog_id.empty() ? path : "registered as " + o.prog_id),
+                  [&] { return Open(o, path); });
   {
     ReferenceHost host;
     host::Doing("registering the module's items", [&] { host.RegisterAll(*s.model); });
@@ -462,15 +479,20 @@ int Main(int argc, char** argv) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
+    constexpr std::string_view kCommands = " (commands: info, items, show, dump, run, edit)";
+    // An option that takes a value takes the command that follows it, as the
+    // parser does: where that leaves no command, the option is named.
+    const auto taken = app.get_subcommands().empty() ? tools::CommandTakenAsValue(app) : std::nullopt;
+    const std::string took = taken ? taken->option + " took '" + taken->command + "' as its value" : "";
     // A word where the command belongs is named, not only found missing.
     // After `--` it is an operand, whatever it reads as.
     if (app.get_subcommands().empty() && !app.remaining().empty()) {
       const std::string word = app.remaining().front();
       const auto operand = tools::Operand(word);
+      const bool option = !operand && word.starts_with("-");
       tools::Report("ddhost",
-                    "'" + operand.value_or(word) +
-                        (!operand && word.starts_with("-") ? "' is no option" : "' is no command") +
-                        " (commands: info, items, show, dump, run, edit)",
+                    (took.empty() || option ? "" : took + ", and ") + "'" + operand.value_or(word) +
+                        (option ? "' is no option" : "' is no command") + std::string(kCommands),
                     tools::kHelpHint);
       return kExitUsage;
     }
@@ -503,6 +525,10 @@ int Main(int argc, char** argv) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
       }
+    if (taken) {
+      tools::Report("ddhost", took + ", so no command is given" + std::string(kCommands), tools::kHelpHint);
+      return kExitUsage;
+    }
     return tools::ParseFailure("ddhost", app, e);
   }
   std::string command = app.got_subcommand(info)    ? "info"
@@ -523,6 +549,11 @@ int Main(int argc, char** argv) {
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    throw;  // said where the tool ends, with what it was doing
+  } catch (const std::exception& e) {
+    tools::Report("ddhost", e.what());
+    return kExitHostError;
   }
   // The session outlives the handlers below: an error raised inside the module
   // is reported while the module is still loaded, and only then released.

@@ -1,0 +1,166 @@
+// The tools where the system gives less than it usually does: no /proc (a
+// chroot, or a sandbox that mounts none), a module at the root of its file
+// system, a table of open files nearly full. Run as users run them, built
+// without sanitizers (QRV_PLAIN_TOOLS): a sanitizer's runtime needs /proc and
+// descriptors of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+using qrvtest::PlainTools;
+using qrvtest::Quote;
+
+class ToolsSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+  }
+  qrvtest::CommandOutcomeWithErrors Run(const std::string& line) {
+    return qrvtest::RunCommand(line, scratch_.Path() + "/stderr.txt");
+  }
+  std::string Tool(const std::string& name) const { return Quote(PlainTools() + "/" + name); }
+
+  qrvtest::TempFolder scratch_{"tools-system"};
+};
+
+// Without /proc nothing names the folder ddhost runs from: the default module
+// is refused in one line naming --module, and no file of the current folder
+// is loaded in its place, though one by the module's name lies there. A
+// module at the root of its file system is in the folder "/", loaded by its
+// file name or through the registry; with /proc, the default module beside a
+// ddhost at the root is that one, not the current folder's.
+TEST_F(ToolsSystem, AChrootWithoutProcAndAModuleAtTheRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a chroot needs the superuser";
+  if (Run("unshare -m true").exit_code != 0) GTEST_SKIP() << "no mount namespace here";
+  const fs::path root = fs::path(scratch_.Path()) / "root";
+  fs::create_directories(root / "work");
+  fs::create_directories(root / "proc");
+  for (const char* file : {"ddhost", "regsvr", "libqrvhartcomps.so", "QRVTMB_HC9B30201.dll"})
+    fs::copy_file(fs::path(PlainTools()) / file, root / file);
+  fs::copy_file(root / "QRVTMB_HC9B30201.dll", root / "work" / "QRVTMB_HC9B30201.dll");
+  // The system's programs and libraries as this system has them: a link
+  // where it has one (a merged /usr), else the folder mounted.
+  std::string mounts = "true";
+  for (const std::string top : {"usr", "bin", "lib", "lib64"}) {
+    const fs::path system = "/" + top;
+    if (fs::is_symlink(system)) {
+      fs::create_symlink(fs::read_symlink(system), root / top);
+    } else if (fs::is_directory(system)) {
+      fs::create_directory(root / top);
+      mounts += " && mount --rbind " + system.string() + " " + Quote((root / top).string());
+    }
+  }
+  // In a mount namespace of its own, /proc mounted in the root only where a
+  // row says so. Without /proc the system loader finds the tools' library
+  // on the library path alone.
+  const auto inRoot = [&](const std::string& command, bool proc) {
+    const std::string setUp = mounts + (proc ? " && mount --rbind /proc " + Quote((root / "proc").string()) : "");
+    return Run("unshare -m sh -c " +
+               Quote(setUp + " && LD_LIBRARY_PATH=/ QRV_REGISTRY_FILE=/store.json chroot " + Quote(root.string()) +
+                     " /bin/sh -c " + Quote(command)));
+  };
+  const struct {
+    const char* command;
+    bool proc;
+    const char* serverPath;  // nullptr: refused
+  } cases[] = {
+      {"cd /work && /ddhost info", false, nullptr},
+      {"cd /work && /ddhost --module QRVTMB_HC9B30201.dll info", false, "/work"},
+      {"/ddhost --module /QRVTMB_HC9B30201.dll info", false, "/"},
+      {"/regsvr /QRVTMB_HC9B30201.dll >/registered.txt && /ddhost --progid QRVTMB_HC9B30201 info", false, "/"},
+      {"cd /work && /ddhost info", true, "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.proc ? " (with /proc)" : ""));
+    const auto o = inRoot(c.command, c.proc);
+    if (!c.serverPath) {
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_EQ(o.err,
+                "ddhost: the folder of ddhost cannot be known (/proc/self/exe: No such file or directory), so there "
+                "is no default module: name the module file with --module\n");
+      EXPECT_EQ(o.out, "");
+      continue;
+    }
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), c.serverPath);
+  }
+}
+
+// A table of open files nearly full stops a tool at whichever step meets the
+// limit first, and the message names the limit, never the file or input as
+// at fault: exit 0, or exit 1 and one line naming the step and the limit.
+// A tool needs 7 descriptors, its standard streams included. With its
+// standard input closed a tool puts /dev/null in its place, which takes the
+// last descriptor of 3: the first file it opens meets the limit. No
+// descriptor of the test's own reaches the tool to take a place.
+TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
+  const std::string module = PlainTools() + "/QRVTMB_HC9B30201.dll";
+  const std::string store = scratch_.Path() + "/store.json", profile = scratch_.Path() + "/profile.json";
+  std::ofstream(profile) << R"({"transconf": 4})";
+  const std::string env = "QRV_REGISTRY_FILE=" + Quote(store) + " ";
+  ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
+  const std::string loading = module + ": cannot be loaded: ";
+  const std::string reading = "--profile " + profile + ": cannot be read: ";
+  const struct {
+    std::string command;
+    std::string firstOpen;  // the step that meets the limit where no descriptor is left
+  } commands[] = {
+      {"ddhost info", loading},
+      {"ddhost show tag", loading},
+      {"ddhost dump", loading},
+      {"ddhost run test_assigncalc", loading},
+      {"ddhost edit tag --value 1", loading},
+      {"ddhost --progid QRVTMB_HC9B30201 info", "the registry store " + store + " is unreadable: "},
+      {"ddhost --profile " + Quote(profile) + " show tag", reading},
+      {"ddhost --progid QRVTMB_HC9B30201 --profile " + Quote(profile) + " dump", reading},
+      // Removed and registered again, so the rows after them find it registered.
+      {"regsvr -u " + Quote(module), loading},
+      {"regsvr " + Quote(module), loading},
+  };
+  const struct {
+    int limit;
+    std::string input;
+  } limits[] = {{3, " <&-"}, {6, ""}, {7, ""}};
+  for (const auto& l : limits) {
+    const std::string reached = "the limit of " + std::to_string(l.limit) + " open files (ulimit -n) is reached\n";
+    for (const auto& c : commands) {
+      SCOPED_TRACE(std::to_string(l.limit) + l.input + ": " + c.command);
+      const std::string tool = c.command.substr(0, c.command.find(' '));
+      const auto o = Run(env + "prlimit --nofile=" + std::to_string(l.limit) + " " + Tool(tool) +
+                         c.command.substr(tool.size()) + " >/dev/null 3>&- 4>&- 5>&- 6>&-" + l.input);
+      if (l.limit == 7) {
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        continue;
+      }
+      EXPECT_EQ(o.exit_code, 1);
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_TRUE(o.err.ends_with(reached)) << o.err;
+      const std::string step = l.limit == 3 ? c.firstOpen : loading + "no pipe for its trial load: ";
+      EXPECT_NE(o.err.find(step + reached), std::string::npos) << o.err;
+    }
+  }
+  // With no descriptor free beyond its standard streams, the system loader
+  // cannot open a tool's library: its refusal, before the tool runs.
+  for (const char* tool : {"ddhost", "regsvr"}) {
+    SCOPED_TRACE(tool);
+    const auto o = Run("prlimit --nofile=3 " + Tool(tool) + " --help 3>&-");
+    EXPECT_EQ(o.exit_code, 127);
+    EXPECT_NE(o.err.find("error while loading shared libraries"), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
