@@ -72,7 +72,9 @@ void Lock(int fd, const std::string& path, bool shared) {
 }
 
 AutomationError Unreadable(const std::string& path, const std::string& why) {
-  return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + " is unreadable: " + why);
+  // A full table of open files is no fault of the store's.
+  const char* verdict = OpenFilesLimitSaid(why) != 0 ? " cannot be opened: " : " is unreadable: ";
+  return AutomationError(E_FAIL, "Registry", "the registry store " + Printable(path) + verdict + why);
 }
 
 AutomationError Unwritable(const std::string& path, const std::string& why) {
