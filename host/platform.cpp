@@ -6,7 +6,9 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <stdlib.h>
 #include <string.h>
 #include <poll.h>
@@ -26,6 +28,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "host/module_file.h"
 #include "host/text.h"
@@ -89,10 +92,58 @@ namespace {
 // so does "..", which may lead elsewhere after a link.
 std::string FullPath(const std::string& name) {
   const std::filesystem::path named(name);
-  std::filesystem::path full = named.is_absolute() ? std::filesystem::path("/") : std::filesystem::current_path();
+  std::filesystem::path full("/");
+  if (!named.is_absolute()) {
+    std::error_code error;
+    full = std::filesystem::current_path(error);
+    if (error)
+      throw std::runtime_error(name + ": cannot be loaded: the current folder, from which its relative name is taken, cannot be known: " +
+                               error.message());
+  }
   for (const auto& step : named.relative_path())
     if (!step.empty() && step != ".") full /= step;
   return full.string();
+}
+
+// Whether the full name `full` leads through the proc file system, as
+// /dev/stdin, /dev/fd/3 and /proc/self/... do: such a name stands for what
+// this process has open, and for another file, or none, in every other
+// process (the trial load's, a host that finds the name in the registry).
+// Its symbolic links are followed one step at a time, so that the proc file
+// system is seen where a link leads into it, not only where the file ends.
+bool LeadsThroughProc(const std::string& full) {
+  std::vector<std::string> rest;  // the steps still to take, the next one last
+  const auto push = [&rest](const std::filesystem::path& path) {
+    std::vector<std::string> steps;
+    for (const auto& step : path.relative_path()) steps.push_back(step.string());
+    rest.insert(rest.end(), steps.rbegin(), steps.rend());
+  };
+  push(full);
+  std::filesystem::path at("/");
+  for (int links = 0; !rest.empty();) {
+    const std::string step = rest.back();
+    rest.pop_back();
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = at / step;
+    struct stat st{};
+    if (::lstat(next.c_str(), &st) != 0) return false;  // the loading that follows names what is missing
+    if (S_ISLNK(st.st_mode) && links++ < 40) {
+      std::error_code error;
+      const std::filesystem::path target = std::filesystem::read_symlink(next, error);
+      if (error) return false;
+      if (target.is_absolute()) at = "/";
+      push(target);
+      continue;
+    }
+    at = next;
+    struct statfs fs{};
+    if (::statfs(at.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) return true;
+  }
+  return false;
 }
 
 // What makes a module an in-process server.
@@ -453,6 +504,10 @@ void* OpenModuleFile(const std::string& path) {
     throw std::runtime_error(path + ": cannot be loaded: its full name is " + std::to_string(full.size()) +
                              " bytes, and the system loader takes no name of more than " +
                              std::to_string(PATH_MAX - 1) + " (move it to a folder nearer the root)");
+  if (LeadsThroughProc(full))
+    throw std::runtime_error(path + ": cannot be loaded: its name leads through /proc, which names what this process has open: "
+                             "another file, or none, for any other process (its trial load, a host reading the registry); "
+                             "name the module file itself");
   const ModuleImports imports = CheckModuleFile(path);
   if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
     dlclose(loaded);

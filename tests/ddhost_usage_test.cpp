@@ -111,6 +111,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile info", "--profile took 'info' as its value, so no command is given"},
       {"--profile show tag", "--profile took 'show' as its value, and 'tag' is no command"},
       {"--set show tag", "--set took 'show' as its value, and 'tag' is no command"},
+      {"--set items --kind menu", "--set took 'items' as its value, and '--kind' is no option"},
       {"edit tag --value", "--value: its value is missing"},
       {"items --kind", "--kind: its value is missing"},
       {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},

@@ -317,6 +317,45 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
   EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "sub" / "linked.dll").string());
 }
 
+// A name that leads through /proc stands for what this process has open, and
+// for another file in every other (the trial load's, a later host's): both
+// tools refuse it before anything loads, naming the file, and nothing is
+// registered. A relative name where the current folder is gone is refused
+// naming the file too.
+TEST_F(HostCli, ModuleNamesOfThisProcessAloneAreRefused) {
+  namespace fs = std::filesystem;
+  const std::string module = Quote(qrvtest::ModuleFile());
+  const std::string through = Quote("/proc/self/cwd/" + fs::absolute(qrvtest::ModuleFile()).relative_path().string());
+  const struct {
+    std::string args, module;
+  } cases[] = {
+      {"/dev/stdin < " + module, "/dev/stdin"},
+      {"/dev/fd/3 3< " + module, "/dev/fd/3"},
+      {"/proc/self/fd/3 3< " + module, "/proc/self/fd/3"},
+      {through, "/proc/self/cwd/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    for (const bool regsvr : {false, true}) {
+      const auto o = regsvr ? Regsvr(c.args) : Ddhost("--module " + c.args + " info");
+      EXPECT_EQ(o.exitCode, 1) << o.err;
+      EXPECT_NE(o.err.find(c.module), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("cannot be loaded: its name leads through /proc"), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(fs::exists(store_.Path()));
+  }
+
+  const std::string gone = Quote(store_.Folder() + "/gone");
+  const std::string inGone = "mkdir " + gone + " && cd " + gone + " && rmdir " + gone + " && ";
+  for (const bool regsvr : {false, true}) {
+    const auto o = regsvr ? Regsvr("m.dll", inGone) : Ddhost("--module m.dll info", inGone);
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("m.dll: cannot be loaded: the current folder, from which its relative name is taken, cannot be known"),
+              std::string::npos)
+        << o.err;
+  }
+}
+
 // A usage error names the option and exits 2, whatever code the parser has
 // for it; asking for help is no error.
 TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {

@@ -124,7 +124,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
       {"ddhost dump", loading},
       {"ddhost run test_assigncalc", loading},
       {"ddhost edit tag --value 1", loading},
-      {"ddhost --progid QRVTMB_HC9B30201 info", "the registry store " + store + " is unreadable: "},
+      {"ddhost --progid QRVTMB_HC9B30201 info", "the registry store " + store + " cannot be opened: "},
       {"ddhost --profile " + Quote(profile) + " show tag", reading},
       {"ddhost --progid QRVTMB_HC9B30201 --profile " + Quote(profile) + " dump", reading},
       // Removed and registered again, so the rows after them find it registered.

@@ -491,7 +491,7 @@ int Main(int argc, char** argv) {
       const auto operand = tools::Operand(word);
       const bool option = !operand && word.starts_with("-");
       tools::Report("ddhost",
-                    (took.empty() || option ? "" : took + ", and ") + "'" + operand.value_or(word) +
+                    (took.empty() ? "" : took + ", and ") + "'" + operand.value_or(word) +
                         (option ? "' is no option" : "' is no command") + std::string(kCommands),
                     tools::kHelpHint);
       return kExitUsage;
