@@ -31,11 +31,7 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using qrvtest::Quote;
 
 // What a run starts from: a current folder and environment settings, as
 // shell text put before the tool.

@@ -50,11 +50,7 @@ namespace fs = std::filesystem;
 namespace registry = host::registry;
 using Json = nlohmann::json;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using qrvtest::Quote;
 
 const std::string kClsidKey = "CLSID\\{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}";
 constexpr uid_t kNobody = 65534;
