@@ -1113,10 +1113,13 @@ class FileMapping {
 // state (size, and the times of its last change of content and of any
 // change), so it is checked once in a process. Any write, rename over it,
 // change of its times or attributes changes that state: the system sets the
-// time of any change itself, to the present, and no one can set it back. A
-// file changed within the clock tick it was checked in could still keep its
-// state, so a state is remembered only when its last change is older than
-// the check: every change after it then falls in a later tick.
+// time of any change itself, to the present cut to the file system's
+// granularity, and no one can set it back. A file changed within the
+// granule it was checked in could still keep its state, so a state is
+// remembered only where the file's change time shows that every change after
+// the check falls in a later granule (ChangeTimeShowsChangesAfter): never on a
+// file system that keeps times to the second, where a rewrite within the same
+// second, its modification time set back, would leave all of them equal.
 struct FileState {
   std::uint64_t size;
   std::int64_t modified, modifiedNs, changed, changedNs;
@@ -1148,16 +1151,25 @@ timespec ChangeClock() {
 }
 
 void RememberSound(const struct stat& st, const timespec& checkBegan, const ModuleImports& imports) {
-  const bool settled = st.st_ctim.tv_sec < checkBegan.tv_sec ||
-                       (st.st_ctim.tv_sec == checkBegan.tv_sec && st.st_ctim.tv_nsec < checkBegan.tv_nsec);
-  if (!settled) return;
+  if (!ChangeTimeShowsChangesAfter(st.st_ctim, checkBegan)) return;
   const std::lock_guard<std::mutex> lock(g_soundLock);
   g_sound[{st.st_dev, st.st_ino}] = {StateOf(st), imports};
 }
 
 }  // namespace
 
-ModuleImports CheckModuleFile(const std::string& path) {
+bool ChangeTimeShowsChangesAfter(const timespec& changed, const timespec& checkBegan) {
+  if (changed.tv_nsec <= 0 || changed.tv_nsec >= 1'000'000'000) return false;
+  std::int64_t granularity = 1;
+  while (changed.tv_nsec % (granularity * 10) == 0) granularity *= 10;
+  // A change at the check's start or later is dated at least the check's
+  // start cut to the granularity, which must lie beyond `changed`.
+  const std::int64_t after = (static_cast<std::int64_t>(checkBegan.tv_sec) - changed.tv_sec) * 1'000'000'000 +
+                             (checkBegan.tv_nsec - changed.tv_nsec);
+  return after >= granularity;
+}
+
+CheckedModuleFile OpenCheckedModuleFile(const std::string& path) {
   const auto refuse = [&](const std::string& defect) { throw std::runtime_error(path + ": cannot be loaded: " + defect); };
   // Judged by name first: a socket cannot be opened at all, and opening a
   // device may act on it.
@@ -1167,13 +1179,17 @@ ModuleImports CheckModuleFile(const std::string& path) {
     refuse(std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
-  if (auto remembered = RememberedSound(st)) return std::move(*remembered);
   const timespec checkBegan = ChangeClock();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  CheckedModuleFile checked{UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)), {}, {}};
+  const int fd = checked.fd;
   if (fd < 0) refuse(std::strerror(errno));
   if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) refuse("it is " + KindOf(st.st_mode) + ", not a file");
-  ModuleImports imports;
+  checked.state = st;
+  if (auto remembered = RememberedSound(st)) {
+    checked.imports = std::move(*remembered);
+    return checked;
+  }
   std::string defect;
   struct stat now{};
   {
@@ -1183,14 +1199,22 @@ ModuleImports CheckModuleFile(const std::string& path) {
     } catch (const std::system_error& e) {
       refuse(std::strerror(e.code().value()));
     }
-    defect = Defect(file->Bytes(), imports);
+    defect = Defect(file->Bytes(), checked.imports);
     if (file->Lost() || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
       defect = "it was cut short or changed while it was checked";
   }
   if (!defect.empty()) refuse(defect);
   // What was checked is what the file held throughout.
-  if (StateOf(now) == StateOf(st)) RememberSound(st, checkBegan, imports);
-  return imports;
+  if (StateOf(now) == StateOf(st)) RememberSound(st, checkBegan, checked.imports);
+  return checked;
+}
+
+ModuleImports CheckModuleFile(const std::string& path) {
+  // A verdict remembered is given without opening the file.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (auto remembered = RememberedSound(st)) return std::move(*remembered);
+  return OpenCheckedModuleFile(path).imports;
 }
 
 }  // namespace host

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -180,6 +182,13 @@ std::string TellingLine(std::string_view text) {
   return "";
 }
 
+// `text` with every `name` in it said as `as`.
+std::string Renamed(std::string text, const std::string& name, const std::string& as) {
+  if (name == as) return text;
+  for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += as.size()) text.replace(at, name.size(), as);
+  return text;
+}
+
 // The exit status with which the loader stops a process it cannot go on in
 // ("Inconsistency detected by ld.so").
 constexpr int kLoaderStopped = 127;
@@ -247,13 +256,12 @@ constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE o
 
 // Whether the address space this process may still take lacks room for
 // another copy of the file: the loader says only that it could not map it.
-bool NoRoomFor(const std::string& full) {
-  struct stat st{};
-  if (::stat(full.c_str(), &st) != 0 || st.st_size <= 0) return false;
-  void* probe = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_NONE,
+bool NoRoomFor(off_t size) {
+  if (size <= 0) return false;
+  void* probe = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (probe == MAP_FAILED) return errno == ENOMEM;
-  ::munmap(probe, static_cast<std::size_t>(st.st_size));
+  ::munmap(probe, static_cast<std::size_t>(size));
   return false;
 }
 
@@ -297,7 +305,7 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
 // `report` (its standard error too, where the loader writes) why it could not,
 // and on `done` how it ended: a module's constructor or destructor may end
 // the process itself, with any status, 0 included.
-[[noreturn]] void TrialChild(const std::string& full, int report, int done, pid_t parent,
+[[noreturn]] void TrialChild(const std::string& loadName, off_t size, int report, int done, pid_t parent,
                              const ModuleImports& imports) noexcept try {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
@@ -327,8 +335,8 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(done, kTrialOpenFiles, 1, static_cast<char>(error));
     fail(why ? why : std::string(call) + " failed");
   };
-  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && NoRoomFor(full)) EndTrial(done, kTrialOutOfMemory, 1);
+  void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle && NoRoomFor(size)) EndTrial(done, kTrialOutOfMemory, 1);
   if (!handle) loaderFailed("dlopen");
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -399,7 +407,7 @@ int ChildEndFd(pid_t child) {
 // exit 127) instead of failing dlopen(). A child still running after
 // kTrialTime is killed. Throws std::runtime_error naming the file and how the
 // loader failed.
-void TrialLoad(const std::string& path, const std::string& full, const ModuleImports& imports) {
+void TrialLoad(const std::string& path, const std::string& loadName, off_t size, const ModuleImports& imports) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2], doneEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -422,7 +430,7 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
     // The parent's ends are no use here, and each descriptor fewer leaves the loader one more.
     ::close(readEnd.Release());
     ::close(doneRead.Release());
-    TrialChild(full, writeEnd, doneWrite, parent, imports);
+    TrialChild(loadName, size, writeEnd, doneWrite, parent, imports);
   }
   ::close(writeEnd.Release());
   ::close(doneWrite.Release());
@@ -475,7 +483,9 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
     throw std::runtime_error(path + ": not an in-process server (no " + kEntryPoints[static_cast<unsigned char>(how[1])] +
                              ")");
 
-  const std::string line = TellingLine(text);
+  // The loader names the file by the name it was given, the descriptor's
+  // where there is one: the user's is said in its place.
+  const std::string line = TellingLine(Renamed(text, loadName, path));
   if (WIFSIGNALED(status))
     throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) +
                              (line.empty() ? "" : ": " + line));
@@ -489,12 +499,95 @@ void TrialLoad(const std::string& path, const std::string& full, const ModuleImp
   throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
 }
 
+// ---- loading the very file that was checked
+//
+// The file is checked through a descriptor, and the system loader (in the
+// trial and in this process) is handed a name for that descriptor,
+// /proc/self/fd/N, which opens the file checked, whatever has been renamed
+// over its name or written anew under it since. The loader knows a loaded
+// object by every name it was given, and /proc/self/fd/N names another file
+// once N is closed and taken again: a name is handed out for one file only,
+// and a descriptor whose name stood for another is duplicated to a number whose
+// name is free. The name the user gave the file is kept with it, as what the
+// file loaded is called (ModuleFileOf).
+struct LoadName {
+  dev_t device;
+  ino_t inode;
+  std::string named;  // the full name the user gave the file, when it was loaded through this name
+};
+std::mutex g_loadNamesLock;
+std::map<std::string, LoadName> g_loadNames;  // by the name the loader was given
+
+std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether /proc/self/fd names this process's descriptors: not in a chroot or
+// sandbox that mounts no /proc.
+bool DescriptorsHaveNames() {
+  struct statfs fs{};
+  return ::statfs("/proc/self/fd", &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where the user's name no longer leads to the file checked: without /proc the
+// loader has that name alone, and a file put in its place is refused, not loaded.
+void RequireStillNamed(const std::string& path, const std::string& full, const struct stat& checked) {
+  struct stat now{};
+  if (::stat(full.c_str(), &now) != 0 || now.st_dev != checked.st_dev || now.st_ino != checked.st_ino ||
+      now.st_size != checked.st_size || now.st_mtim.tv_sec != checked.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != checked.st_mtim.tv_nsec || now.st_ctim.tv_sec != checked.st_ctim.tv_sec ||
+      now.st_ctim.tv_nsec != checked.st_ctim.tv_nsec)
+    throw std::runtime_error(path + ": cannot be loaded: it was replaced or changed while it was loaded");
+}
+
+// The file checked through `file`, as the system loader is to be given it.
+class LoadThrough {
+ public:
+  LoadThrough(const std::string& path, const std::string& full, const CheckedModuleFile& file)
+      : path_(path), full_(full), file_(file) {
+    if (!DescriptorsHaveNames()) {
+      name_ = full;
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(g_loadNamesLock);
+    for (int fd = file.fd;;) {
+      const std::string name = DescriptorName(fd);
+      const auto found = g_loadNames.find(name);
+      if (found == g_loadNames.end() || (found->second.device == file.state.st_dev && found->second.inode == file.state.st_ino)) {
+        if (found == g_loadNames.end()) g_loadNames[name] = {file.state.st_dev, file.state.st_ino, ""};
+        name_ = name;
+        return;
+      }
+      // That name stood for another file: the next free number above it.
+      fd = ::fcntl(file.fd, F_DUPFD_CLOEXEC, fd + 1);
+      if (fd < 0) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(errno));
+      duplicates_.emplace_back(fd);
+    }
+  }
+  const std::string& Name() const { return name_; }
+  // Before each step that hands the loader the name.
+  void Verify() const {
+    if (name_ == full_) RequireStillNamed(path_, full_, file_.state);
+  }
+  // The object just loaded through the name is the file the user named `full`.
+  void Loaded() const {
+    if (name_ == full_) return;
+    const std::lock_guard<std::mutex> lock(g_loadNamesLock);
+    g_loadNames[name_].named = full_;
+  }
+
+ private:
+  const std::string& path_;
+  const std::string& full_;
+  const CheckedModuleFile& file_;
+  std::string name_;
+  std::vector<UniqueFd> duplicates_;
+};
+
 // The file handed to the system loader, checked first: the loader takes a
-// damaged file's word for what to map and faults on it. CheckModuleFile
-// names the faults of the headers it reads; the trial load catches any other
-// the loader meets while it maps, relocates and unloads the file. A file this
-// process has loaded already is mapped and relocated: dlopen() only counts
-// another reference to it, and no trial is needed.
+// damaged file's word for what to map and faults on it. The check names the
+// faults of the headers it reads; the trial load catches any other the loader
+// meets while it maps, relocates and unloads the file. A file this process
+// has loaded already is mapped and relocated: dlopen() only counts another
+// reference to it, and no trial is needed.
 void* OpenModuleFile(const std::string& path) {
   // The loader opens a module by its full name, which the system takes only
   // below PATH_MAX bytes: a file in a folder nested deeper is refused by its
@@ -508,18 +601,35 @@ void* OpenModuleFile(const std::string& path) {
     throw std::runtime_error(path + ": cannot be loaded: its name leads through /proc, which names what this process has open: "
                              "another file, or none, for any other process (its trial load, a host reading the registry); "
                              "name the module file itself");
-  const ModuleImports imports = CheckModuleFile(path);
-  if (void* loaded = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
-    dlclose(loaded);
-  else
-    TrialLoad(path, full, imports);
-  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const CheckedModuleFile file = OpenCheckedModuleFile(path);
+  const LoadThrough through(path, full, file);
+  through.Verify();
+  const bool loadedBefore = [&] {
+    void* loaded = dlopen(through.Name().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (loaded) dlclose(loaded);
+    return loaded != nullptr;
+  }();
+  if (!loadedBefore) {
+    TrialLoad(path, through.Name(), file.state.st_size, file.imports);
+    through.Verify();
+  }
+  void* handle = dlopen(through.Name().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     const int error = why ? OpenFilesLimitSaid(why) : 0;
-    throw std::runtime_error(path + ": cannot be loaded: " + (error ? std::strerror(error) : why ? why : "unknown reason"));
+    throw std::runtime_error(path + ": cannot be loaded: " +
+                             (error ? std::strerror(error) : why ? Renamed(why, through.Name(), path) : "unknown reason"));
   }
+  if (!loadedBefore) through.Loaded();
   return handle;
+}
+
+// The name the system loader has for the loaded file holding `address`.
+std::string LoadedNameOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname)
+    throw AutomationError(E_FAIL, "Module", "the file of the module cannot be found");
+  return info.dli_fname;
 }
 }  // namespace
 
@@ -635,12 +745,16 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
 }
 
 std::string ModuleFileOf(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info) || !info.dli_fname)
-    throw AutomationError(E_FAIL, "Module", "the file of the module cannot be found");
+  const std::string loaded = LoadedNameOf(address);
+  {
+    // Loaded through its descriptor: the name the user gave it.
+    const std::lock_guard<std::mutex> lock(g_loadNamesLock);
+    if (const auto found = g_loadNames.find(loaded); found != g_loadNames.end() && !found->second.named.empty())
+      return found->second.named;
+  }
   // The name the file was loaded by, as the platform reports a module's own
   // file name: a symbolic link on the way is kept, not resolved.
-  return FullPath(info.dli_fname);
+  return FullPath(loaded);
 }
 
 std::string ModuleFolderOf(const void* address) {
@@ -684,7 +798,8 @@ class Picture : public Object<IPicture> {
 
 std::vector<unsigned char> LoadResource(const void* addressInModule, const std::string& type, std::int32_t id) {
   const std::string file = ModuleFileOf(addressInModule);
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  // By the loader's own name for it: the user's may lead to another file by now.
+  void* handle = dlopen(LoadedNameOf(addressInModule).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!handle) throw AutomationError(E_FAIL, "Resources", file + " is not loaded");
   try {
     auto bytes = Find(TableOf(handle, file), type, id, file);

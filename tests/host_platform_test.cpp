@@ -596,4 +596,29 @@ TEST(HostModuleLoading, AnUnknownClassRaises) {
   EXPECT_TRUE(module->CanUnloadNow());
 }
 
+// Each module file is loaded as the file its name led to when it was
+// checked, and reports the folder it was named in: a second copy, whose
+// descriptor may take the number the first one's had, is a module of its own,
+// and the first still reports its folder once another file is renamed over it.
+TEST(HostModuleLoading, EachCopyLoadedIsItsOwnAndKeepsTheNameItWasGiven) {
+  qrvtest::TempRegistry scratch;
+  const std::string folders[] = {scratch.Folder() + "/first", scratch.Folder() + "/second"};
+  std::vector<std::shared_ptr<LoadedModule>> modules;
+  std::vector<ComPtr<IKernelInformation>> infos;
+  for (const auto& folder : folders) {
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(qrvtest::ModuleFile(), folder + "/m.dll");
+    modules.push_back(LoadedModule::Load(folder + "/m.dll"));
+    infos.push_back(modules.back()->CreateInstance(identity::kClsidKernelInformation).As<IKernelInformation>());
+    ASSERT_TRUE(infos.back());
+  }
+  std::filesystem::copy_file(qrvtest::ModuleFile(), folders[0] + "/new.dll");
+  std::filesystem::rename(folders[0] + "/new.dll", folders[0] + "/m.dll");
+  for (std::size_t i = 0; i < std::size(folders); ++i) {
+    SCOPED_TRACE(folders[i]);
+    EXPECT_EQ(infos[i]->ServerPath(), folders[i]);
+    EXPECT_EQ(infos[i]->DeviceIcon()->GetWidth(), 48);  // its resources found where it was loaded from
+  }
+}
+
 }  // namespace

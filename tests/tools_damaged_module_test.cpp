@@ -10,7 +10,9 @@
 #include <limits.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -994,15 +996,13 @@ TEST(ModuleFileCheck, ManySegmentsSectionsAndRelocationsAreCheckedInLinearTime) 
   }
 }
 
-// Waits until the clock the system dates a file's changes with has passed
-// the file's last change, as it has for any file not written just now.
+// Waits until the clock the system dates a file's changes with is far enough
+// past the file's last change that a change now would be dated later, as it
+// is for any file not written just now.
 void WaitUntilSettled(const std::string& path) {
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-  const auto after = [&](const timespec& now) {
-    return now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
-  };
-  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !after(now);)
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !host::ChangeTimeShowsChangesAfter(st.st_ctim, now);)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -1058,6 +1058,69 @@ TEST(ModuleFileCheck, ASoundFileIsCheckedOnceUntilItChanges) {
     c.apply();
     EXPECT_EQ(CheckRefusal(module), module + ": cannot be loaded: not an ELF file");
   }
+}
+
+// Whether a change time shows every change after a check: only where it has
+// a finer granule than the second, and the check began at least one granule
+// (the largest power of ten dividing its nanoseconds) after it.
+TEST(ModuleFileCheck, ARememberedCheckIsTrustedOnlyWhereChangeTimesShowLaterChanges) {
+  const struct {
+    timespec changed, checkBegan;
+    bool shows;
+  } cases[] = {
+      {{100, 0}, {105, 0}, false},                    // whole seconds: a later change may be dated the same
+      {{100, 123'456'789}, {100, 123'456'790}, true},  // to the nanosecond, one later
+      {{100, 123'456'789}, {100, 123'456'789}, false}, // checked at the very time of the change
+      {{100, 120'000'000}, {100, 125'000'000}, false}, // granules of up to 10 ms: within one
+      {{100, 120'000'000}, {100, 130'000'000}, true},  // in the next one
+      {{100, 999'999'999}, {101, 0}, true},
+      {{100, 5}, {99, 0}, false},                      // a change time in the future
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.changed.tv_sec) + "." + std::to_string(c.changed.tv_nsec) + " checked at " +
+                 std::to_string(c.checkBegan.tv_sec) + "." + std::to_string(c.checkBegan.tv_nsec));
+    EXPECT_EQ(host::ChangeTimeShowsChangesAfter(c.changed, c.checkBegan), c.shows);
+  }
+}
+
+// On a file system that keeps times to the second (ext4 with 128-byte
+// inodes), a file rewritten within the second of its check, its modification
+// time set back, keeps its size and times: it is checked again every time.
+TEST(ModuleFileCheck, OnAFileSystemOfWholeSecondsAFileIsCheckedEveryTime) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs the superuser";
+  qrvtest::TempFolder scratch("whole-seconds");
+  const std::string image = scratch.Path() + "/image", mounted = scratch.Path() + "/mounted";
+  std::filesystem::create_directory(mounted);
+  if (qrvtest::RunCommand("truncate -s 16M " + qrvtest::Quote(image) + " && mkfs.ext4 -q -F -I 128 " +
+                          qrvtest::Quote(image) + " >/dev/null 2>&1")
+          .exit_code != 0)
+    GTEST_SKIP() << "no mkfs.ext4 here";
+  // A mount namespace of this test process's own, which ends with it.
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace here";
+  if (qrvtest::RunCommand("mount -o loop " + qrvtest::Quote(image) + " " + qrvtest::Quote(mounted) + " 2>/dev/null")
+          .exit_code != 0)
+    GTEST_SKIP() << "no loop device here";
+  const struct Unmount {
+    const std::string& at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  const std::string module = mounted + "/library.so", good = ReadFile(QRV_PRINTING_FILE);
+  std::string damaged = good;
+  damaged[1] = 'e';
+  // At the start of a second, so that all of it happens within one.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - now.tv_nsec + 10'000'000));
+  WriteFile(module, good);
+  struct stat st{};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ctim.tv_nsec, 0) << "the file system keeps finer times";
+  EXPECT_EQ(CheckRefusal(module), "");
+  WriteFile(module, damaged);
+  const timespec times[] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
+  EXPECT_EQ(CheckRefusal(module), module + ": cannot be loaded: not an ELF file");
 }
 
 }  // namespace

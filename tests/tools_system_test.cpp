@@ -1,17 +1,21 @@
 // The tools where the system gives less than it usually does: no /proc (a
 // chroot, or a sandbox that mounts none), a module at the root of its file
-// system, a table of open files nearly full. Run as users run them, built
+// system, a table of open files nearly full, a module replaced while they start. Run as users run them, built
 // without sanitizers (QRV_PLAIN_TOOLS): a sanitizer's runtime needs /proc and
 // descriptors of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
@@ -103,7 +107,7 @@ TEST_F(ToolsSystem, AChrootWithoutProcAndAModuleAtTheRoot) {
 // A table of open files nearly full stops a tool at whichever step meets the
 // limit first, and the message names the limit, never the file or input as
 // at fault: exit 0, or exit 1 and one line naming the step and the limit.
-// A tool needs 7 descriptors, its standard streams included. With its
+// A tool needs 8 descriptors, its standard streams included. With its
 // standard input closed a tool puts /dev/null in its place, which takes the
 // last descriptor of 3: the first file it opens meets the limit. No
 // descriptor of the test's own reaches the tool to take a place.
@@ -134,7 +138,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
   const struct {
     int limit;
     std::string input;
-  } limits[] = {{3, " <&-"}, {6, ""}, {7, ""}};
+  } limits[] = {{3, " <&-"}, {7, ""}, {8, ""}};
   for (const auto& l : limits) {
     const std::string reached = "the limit of " + std::to_string(l.limit) + " open files (ulimit -n) is reached\n";
     for (const auto& c : commands) {
@@ -142,7 +146,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
       const std::string tool = c.command.substr(0, c.command.find(' '));
       const auto o = Run(env + "prlimit --nofile=" + std::to_string(l.limit) + " " + Tool(tool) +
                          c.command.substr(tool.size()) + " >/dev/null 3>&- 4>&- 5>&- 6>&-" + l.input);
-      if (l.limit == 7) {
+      if (l.limit == 8) {
         EXPECT_EQ(o.exit_code, 0) << o.err;
         continue;
       }
@@ -161,6 +165,60 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
     EXPECT_EQ(o.exit_code, 127);
     EXPECT_NE(o.err.find("error while loading shared libraries"), std::string::npos) << o.err;
   }
+}
+
+// An installer that renames a new module over the old one while a tool
+// starts: the file loaded, by the trial and by the tool, is the file checked,
+// so each run loads a whole copy, reporting the folder it was named in, or
+// refuses one cut short in one line naming it; none ends by a signal (the
+// system loader faults on a file cut short that it is handed unchecked).
+TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
+  const std::string folder = scratch_.Path(), module = folder + "/m.dll";
+  const std::string good = qrvtest::ReadBytes(PlainTools() + "/QRVTMB_HC9B30201.dll");
+  ASSERT_GT(good.size(), 1'200'000u);
+  const std::string cut = good.substr(0, 1'200'000);
+  qrvtest::WriteBytes(module, good);
+  const std::string env = "QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " ";
+  ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
+  std::atomic<bool> stop{false};
+  std::thread installer([&] {
+    for (unsigned n = 1; !stop; ++n) {
+      const std::string next = folder + "/next.tmp";
+      qrvtest::WriteBytes(next, n % 2 ? cut : good);
+      std::rename(next.c_str(), module.c_str());
+    }
+  });
+  const std::string commands[] = {
+      "ddhost --module " + Quote(module) + " info",
+      "ddhost --module " + Quote(module) + " show tag",
+      "ddhost --progid QRVTMB_HC9B30201 info",
+      "regsvr " + Quote(module),
+  };
+  constexpr int kRuns = 60;
+  std::vector<int> runs(std::size(commands) * kRuns);
+  for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<int>(i);
+  std::atomic<int> loaded{0}, refused{0};
+  qrvtest::EachRowSideBySide(runs, [&](int run, std::size_t) {
+    const std::string& command = commands[static_cast<std::size_t>(run) % std::size(commands)];
+    SCOPED_TRACE(command);
+    const std::string tool = command.substr(0, command.find(' '));
+    const auto o = qrvtest::RunCommand(env + Tool(tool) + command.substr(tool.size()),
+                                       folder + "/stderr" + std::to_string(run) + ".txt");
+    if (o.exit_code == 0) {
+      ++loaded;
+      if (command.ends_with(" info")) EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
+      return;
+    }
+    ++refused;
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.err.find(module), std::string::npos) << o.err;
+  });
+  stop = true;
+  installer.join();
+  // Both copies were met: the runs raced the installer.
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
