@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/fault_signal.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
 
@@ -1043,7 +1044,8 @@ std::string Defect(const FileBytes& file, ModuleImports& imports) {
 // checks. A file cut short while it is mapped faults where its bytes were
 // (SIGBUS): such a fault within the mapping puts a page of zeros in place of
 // the lost one and is noted, so the check ends and the file is refused as
-// changed; any other is left to the handler that was there before.
+// changed; any other, and a SIGBUS sent with kill, is left to the handler
+// that was there before.
 struct MappedRange {
   std::atomic<std::uintptr_t> start{0}, end{0};
   std::atomic<bool> lost{false};
@@ -1054,15 +1056,15 @@ MappedRange g_mapped;
 
 void OnBusError(int, siginfo_t* info, void*) {
   const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (at >= g_mapped.start && at < g_mapped.end) {
+  if (!SentByProcess(*info) && at >= g_mapped.start && at < g_mapped.end) {
     void* page = reinterpret_cast<void*>(at & ~(g_mapped.page - 1));
     if (::mmap(page, g_mapped.page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
       g_mapped.lost = true;
       return;
     }
   }
-  // Not the check's: the fault comes again, to the handler that was there.
-  ::sigaction(SIGBUS, &g_mapped.previous, nullptr);
+  // Not the check's: the signal comes again, to the handler that was there.
+  LeaveToPrevious(SIGBUS, *info, g_mapped.previous);
 }
 
 class FileMapping {

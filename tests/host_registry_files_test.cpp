@@ -649,11 +649,18 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
   for (int i = 0; i < 20'000; ++i) big["Other\\Key" + std::to_string(i)] = {{"", std::string(20, 'v')}};
   const std::string before = big.dump(2) + '\n';
   // Every signal that would end the tool and that a process can hold, sent
-  // from outside (an abort sent with kill included); the write in place,
-  // which holds them the same way, with a few.
-  const std::vector<int> inPlace = {SIGINT, SIGUSR1, SIGXCPU, SIGRTMIN + 2};
+  // from outside (an abort and the faults sent with kill included); the
+  // write in place, which holds them the same way, with a few. The faults go
+  // to the tool built without sanitizers, whose runtime would take them for
+  // faults of its own, and end it by the signal: the tool catches SIGSEGV,
+  // and exit 0 would be a signal its handler let pass.
+  const std::vector<int> inPlace = {SIGINT, SIGUSR1, SIGXCPU, SIGRTMIN + 2, SIGSEGV};
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                        SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN + 2, SIGRTMAX, SIGABRT}) {
+                        SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN + 2, SIGRTMAX, SIGABRT, SIGSEGV, SIGBUS}) {
+    const bool fault = sig == SIGSEGV || sig == SIGBUS;
+    if (fault && qrvtest::PlainTools().empty()) continue;
+    const std::string regsvr = fault ? qrvtest::PlainTools() + "/regsvr" : QRV_REGSVR_FILE;
+    const std::string module = fault ? qrvtest::PlainTools() + "/QRVTMB_HC9B30201.dll" : qrvtest::ModuleFile();
     for (const bool linked : {false, true}) {
       if (linked && std::find(inPlace.begin(), inPlace.end(), sig) == inPlace.end()) continue;
       SCOPED_TRACE(std::to_string(sig) + (linked ? ", a hard-linked store" : ""));
@@ -663,7 +670,6 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       const int watch = ::inotify_init1(IN_CLOEXEC);
       ASSERT_GE(watch, 0);
       ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), linked ? IN_MODIFY : IN_CREATE), 0);
-      const std::string module = qrvtest::ModuleFile();
       const pid_t tool = ::fork();
       ASSERT_GE(tool, 0);
       if (tool == 0) {
@@ -673,7 +679,7 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::execl(QRV_REGSVR_FILE, "regsvr", module.c_str(), static_cast<char*>(nullptr));
+        ::execl(regsvr.c_str(), "regsvr", module.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
       }
       // The signal right when the write begins.
@@ -684,7 +690,8 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       int status = 0;
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       ::close(watch);
-      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                  (!fault && WIFEXITED(status) && WEXITSTATUS(status) == 0))
           << status;
       const std::string after = [&] {
         std::ifstream in(store, std::ios::binary);
@@ -698,6 +705,7 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
           << "a file left behind";
     }
   }
+  if (qrvtest::PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers: no fault sent";
 }
 
 // The inode flags of a file as chattr sets them; none where they cannot be read.

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -1121,6 +1122,52 @@ TEST(ModuleFileCheck, OnAFileSystemOfWholeSecondsAFileIsCheckedEveryTime) {
   const timespec times[] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
   EXPECT_EQ(CheckRefusal(module), module + ": cannot be loaded: not an ELF file");
+}
+
+// A SIGBUS another process sends while a file is checked ends the process by
+// that signal, as it does when no file is checked: the check takes a bus
+// error only where the file's bytes were lost under it. The process checks
+// the file over and over (each time changed, so never taken as checked
+// already) and spends nearly all its time within a check, so the signal
+// comes during one; a few rounds make that all but certain.
+TEST(ModuleFileCheck, ASigbusSentDuringACheckEndsTheProcess) {
+  qrvtest::TempFolder scratch("check-signalled");
+  const std::string module = scratch.Path() + "/library.so";
+  std::filesystem::copy_file(qrvtest::ModuleFile(), module);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t checking = ::fork();
+    ASSERT_GE(checking, 0);
+    if (checking == 0) {
+      // No handler before the check's (the sanitizer's runtime has one), and no core dump.
+      ::signal(SIGBUS, SIG_DFL);
+      const struct rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      (void)!::write(ready[1], "r", 1);
+      for (;;) {
+        ::utimensat(AT_FDCWD, module.c_str(), nullptr, 0);
+        if (!CheckRefusal(module).empty()) ::_exit(2);
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(checking, SIGBUS);
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; (ended = ::waitpid(checking, &status, WNOHANG)) == 0 && tries < 500; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      ::kill(checking, SIGKILL);
+      ::waitpid(checking, &status, 0);
+    }
+    EXPECT_EQ(ended, checking) << "the process went on checking";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << status;
+  }
 }
 
 }  // namespace

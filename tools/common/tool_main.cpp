@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "host/fault_signal.h"
 #include "host/memory.h"
 #include "tools/common/streams.h"
 
@@ -90,7 +91,8 @@ std::uintptr_t g_stackFloor = 0;
 constexpr std::uintptr_t kGuardGap = 1 << 20;
 
 // The handler runs on a stack of its own, the tool's having no room left, and
-// writes a message made beforehand: it may call nothing but write and _exit.
+// writes a message made beforehand: it may call nothing but write and _exit,
+// and sigaction and raise to pass on a signal not its own.
 alignas(16) char g_faultStack[64 * 1024];
 char g_stackMessage[160];
 std::size_t g_stackMessageSize = 0;
@@ -110,14 +112,14 @@ void SetStackMessage(std::string_view tool) {
 
 void OnFault(int, siginfo_t* info, void*) {
   const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (g_stackFloor <= at && at < g_stackTop) {
+  if (!host::SentByProcess(*info) && g_stackFloor <= at && at < g_stackTop) {
     WriteRaw({g_stackMessage, g_stackMessageSize});
     ::_exit(kExitFailure);
   }
   // Any other fault (of the tool's own code, or of a module's) ends the tool
-  // as it did without this handler: the instruction faults again and the
-  // disposition before this one takes it.
-  ::sigaction(SIGSEGV, &g_otherFaults, nullptr);
+  // as it did without this handler, and so does a SIGSEGV sent with kill:
+  // the disposition before this one takes it.
+  host::LeaveToPrevious(SIGSEGV, *info, g_otherFaults);
 }
 
 // A stack too small for the tool ends it with exit 1 and one line, not by
