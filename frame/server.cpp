@@ -183,9 +183,10 @@ class Factory : public ModuleObject<IClassFactory> {
 
 // ---------------------------------------------------------------- self-registration
 
+// Judged as the tools judge it, a damaged one refused naming this module's file.
 host::TypeLibrary TypeLibrary() {
   const auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
-  return ParseTypeLibrary({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return ParseTypeLibraryOf(ModuleFileOf(ModuleAddress()), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 // One value that registration writes: its key, its name ("" for the key's

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -28,11 +29,11 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "host/module_file.h"
+#include "host/resource_reading.h"
 #include "host/text.h"
 #include "host/type_library.h"
 #include "host/unique_fd.h"
@@ -812,21 +813,48 @@ std::vector<unsigned char> LoadResource(const void* addressInModule, const std::
 }
 
 ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
-  std::string header(ppm.begin(), ppm.begin() + std::min<std::size_t>(ppm.size(), 64));
-  std::istringstream in(header);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  if (magic != "P6" || w <= 0 || h <= 0 || maxval != 255)
-    throw AutomationError(E_INVALIDARG, "Resources", "the icon is not a 24-bit image");
-  std::size_t offset = static_cast<std::size_t>(in.tellg()) + 1;
-  std::size_t need = static_cast<std::size_t>(w) * h * 3;
-  if (ppm.size() < offset + need) throw AutomationError(E_INVALIDARG, "Resources", "the icon image is truncated");
+  // The header: "P6", the width, the height and the maximum value 255, each
+  // after white space, and one byte of white space before the pixels. A field
+  // is read up to a length no field of a header reaches, so that bytes that
+  // are no image are never copied whole into a message.
+  constexpr std::size_t kLongestField = 12;
+  const auto space = [&](std::size_t at) { return std::isspace(ppm[at]) != 0; };
+  std::size_t at = 0;
+  std::string fields[4];
+  for (std::string& field : fields) {
+    while (at < ppm.size() && space(at)) ++at;
+    for (; at < ppm.size() && !space(at) && field.size() < kLongestField; ++at) field += static_cast<char>(ppm[at]);
+  }
+  const auto positive = [](const std::string& field, std::int32_t& value) {
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size() && value > 0;
+  };
+  std::int32_t w = 0, h = 0;
+  if (fields[0] != "P6" || !positive(fields[1], w) || !positive(fields[2], h) || fields[3] != "255") {
+    // A field is empty only where the bytes ended: so are all after it.
+    std::string header = fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
+    header.erase(header.find_last_not_of(' ') + 1);
+    throw AutomationError(E_INVALIDARG, "Resources",
+                          "it is not a 24-bit image: its header is " + QuotedExcerpt(header) +
+                              ", not 'P6 WIDTH HEIGHT 255'");
+  }
+  const std::size_t offset = std::min(at + 1, ppm.size());
+  const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  if (ppm.size() - offset < need)
+    throw AutomationError(E_INVALIDARG, "Resources",
+                          "its image is truncated: " + std::to_string(w) + " x " + std::to_string(h) + " pixels take " +
+                              std::to_string(need) + " bytes, it holds " + std::to_string(ppm.size() - offset));
   return Make<Picture>(w, h, std::vector<std::uint8_t>(ppm.begin() + offset, ppm.begin() + offset + need));
 }
 
 ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
-  return PictureFromPpm(LoadResource(addressInModule, "ICON", id));
+  const std::vector<unsigned char> ppm = LoadResource(addressInModule, "ICON", id);
+  try {
+    return PictureFromPpm(ppm);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(),
+                          ModuleFileOf(addressInModule) + ": " + ResourceDamaged("icon", "ICON", id) + e.Description());
+  }
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
@@ -842,10 +870,22 @@ std::vector<unsigned char> ReadModuleResource(const std::string& path, const std
 }
 
 std::map<std::string, std::string> ReadVersionInfo(const std::string& path) {
-  auto bytes = ReadModuleResource(path, "VERSION", 1);
+  const auto bytes = ReadModuleResource(path, "VERSION", 1);
+  const auto damaged = [&](const std::string& what) {
+    return std::runtime_error(path + ": " + ResourceDamaged("version information", "VERSION", 1) + what);
+  };
+  nlohmann::json j;
+  try {
+    j = ParseResourceJson({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  } catch (const std::invalid_argument& e) {
+    throw damaged(e.what());
+  }
+  if (!j.is_object()) throw damaged("it is " + JsonTypeName(j) + ", not a JSON object");
   std::map<std::string, std::string> out;
-  auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
-  for (auto& [k, v] : j.items()) out[k] = v.get<std::string>();
+  for (const auto& [k, v] : j.items()) {
+    if (!v.is_string()) throw damaged(QuotedExcerpt(k) + " is " + JsonTypeName(v) + ", not text");
+    out[k] = v.get<std::string>();
+  }
   return out;
 }
 

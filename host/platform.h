@@ -172,13 +172,23 @@ constexpr const char* kModuleResourcesSymbol = "QrvModuleResources";
 // address; throws AutomationError when the module or the resource is missing.
 std::vector<unsigned char> LoadResource(const void* addressInModule, const std::string& type, std::int32_t id);
 
-// Loads an icon resource (a binary PPM image) as a new picture object.
+// Loads an icon resource (a binary PPM image) as a new picture object. A
+// damaged one raises AutomationError (E_INVALIDARG, "Resources") naming the
+// module file and the icon: "FILE: its icon (resource ICON 101) is damaged: "
+// and what PictureFromPpm says.
 ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id);
+// A 24-bit binary PPM image ("P6 WIDTH HEIGHT 255", one byte of white space,
+// the pixels); any other bytes raise AutomationError (E_INVALIDARG,
+// "Resources") saying what is wrong: "it is not a 24-bit image: ...", "its
+// image is truncated: ...".
 ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm);
 
 // The file-properties service: the version information of a module file, as
 // the keys of its string table plus "FixedFileVersion", "FixedProductVersion",
-// "FileOS", "FileType", "Translation".
+// "FileOS", "FileType", "Translation": a JSON object of text values. A damaged
+// one raises std::runtime_error, "FILE: its version information (resource
+// VERSION 1) is damaged: " and what is wrong; a missing one AutomationError,
+// as ReadModuleResource.
 std::map<std::string, std::string> ReadVersionInfo(const std::string& path);
 
 // Any resource of a module file (loads the file for the read; a relative name

@@ -2,12 +2,11 @@
 
 #include <cctype>
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
 #include "host/platform.h"
-#include "host/text.h"
+#include "host/resource_reading.h"
 
 namespace host {
 
@@ -16,45 +15,25 @@ namespace {
 using Json = nlohmann::json;
 
 [[noreturn]] void Damaged(const std::string& what) {
-  throw std::invalid_argument("its type library (resource TYPELIB 1) is damaged: " + what);
+  throw std::invalid_argument(ResourceDamaged("type library", "TYPELIB", 1) + what);
 }
 
-// A value or place in the type library, as a message shows it. (Built by
-// appending: GCC 12 warns of an overlap that is none in "'" + a string.)
+// A place in the type library, as a message shows it. (Built by appending:
+// GCC 12 warns of an overlap that is none in "'" + a string.)
 std::string Quoted(std::string_view text) {
   std::string quoted = "'";
   quoted += text;
   quoted += '\'';
   return quoted;
 }
-std::string Shown(std::string_view text) { return Quoted(Excerpt(text)); }
 
-// The JSON text, a key that stands twice in one object refused: the parser
-// would keep the last and drop the other without a word.
+// The JSON text, whatever the reader refuses and a key that stands twice in
+// one object said as damage.
 Json Parsed(std::string_view text) {
-  std::vector<std::set<std::string>> keys;  // of each object open at the point read
-  const auto judge = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) keys.emplace_back();
-    if (event == Json::parse_event_t::object_end) keys.pop_back();
-    if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
-      Damaged("the key " + Shown(parsed.get<std::string>()) + " stands twice in one object");
-    return true;
-  };
   try {
-    return Json::parse(text, judge);
-  } catch (const Json::parse_error& e) {
-    Damaged("it is no JSON text: " + Reason(e.what()));
-  }
-}
-
-std::string TypeOf(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a JSON boolean";
-    case Json::value_t::string: return "text";
-    case Json::value_t::array: return "a JSON array";
-    case Json::value_t::object: return "a JSON object";
-    default: return "a JSON number";
+    return ParseResourceJson(text);
+  } catch (const std::invalid_argument& e) {
+    Damaged(e.what());
   }
 }
 
@@ -66,7 +45,7 @@ class Reader {
   const Json& Member(const char* key, Json::value_t type, const char* typeName) const {
     const auto at = object_.find(key);
     if (at == object_.end()) Damaged(Place(key) + " is missing");
-    if (at->type() != type) Damaged(Place(key) + " is " + TypeOf(*at) + ", not " + typeName);
+    if (at->type() != type) Damaged(Place(key) + " is " + JsonTypeName(*at) + ", not " + typeName);
     return *at;
   }
   Reader Object(const char* key) const { return {Member(key, Json::value_t::object, "a JSON object"), Path(key)}; }
@@ -76,7 +55,7 @@ class Reader {
   template <class Valid>
   std::string Text(const char* key, Valid valid, const char* what) const {
     std::string text = Member(key, Json::value_t::string, "text").get<std::string>();
-    if (!valid(text)) Damaged(Place(key) + " is " + Shown(text) + ", " + what);
+    if (!valid(text)) Damaged(Place(key) + " is " + QuotedExcerpt(text) + ", " + what);
     return text;
   }
 
@@ -132,14 +111,14 @@ void RequireUnique(std::set<std::string>& seen, const std::string& value, const 
                    const char* what) {
   std::string same = value;
   for (char& c : same) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!seen.insert(same).second) Damaged(place + " is " + Shown(value) + ", " + what + " of another class too");
+  if (!seen.insert(same).second) Damaged(place + " is " + QuotedExcerpt(value) + ", " + what + " of another class too");
 }
 
 }  // namespace
 
 TypeLibrary ParseTypeLibrary(std::string_view text) {
   const Json json = Parsed(text);
-  if (!json.is_object()) Damaged("it is " + TypeOf(json) + ", not a JSON object");
+  if (!json.is_object()) Damaged("it is " + JsonTypeName(json) + ", not a JSON object");
   const Reader top(json, "");
   TypeLibrary lib;
   lib.name = top.Text("name", IsName, kNoName);
@@ -150,7 +129,7 @@ TypeLibrary ParseTypeLibrary(std::string_view text) {
   std::set<std::string> names, clsids, iids;
   for (std::size_t i = 0; i < classes.size(); ++i) {
     const std::string place = "classes[" + std::to_string(i) + "]";
-    if (!classes[i].is_object()) Damaged(Quoted(place) + " is " + TypeOf(classes[i]) + ", not a JSON object");
+    if (!classes[i].is_object()) Damaged(Quoted(place) + " is " + JsonTypeName(classes[i]) + ", not a JSON object");
     const Reader cls(classes[i], place);
     const Reader iface = cls.Object("default_interface");
     TypeLibraryClass& c = lib.classes.emplace_back();
@@ -160,7 +139,7 @@ TypeLibrary ParseTypeLibrary(std::string_view text) {
     c.iid = iface.Text("iid", IsGuid, kNoGuid);
     const std::string progId = lib.name + "." + c.name;
     if (progId.size() > kMostProgIdCharacters)
-      Damaged("the programmatic identifier " + Shown(progId) + " of " + cls.Place("name") + " is longer than " +
+      Damaged("the programmatic identifier " + QuotedExcerpt(progId) + " of " + cls.Place("name") + " is longer than " +
               std::to_string(kMostProgIdCharacters) + " characters");
     RequireUnique(names, c.name, cls.Place("name"), "the name");
     RequireUnique(clsids, c.clsid, cls.Place("clsid"), "the class identifier");
@@ -169,13 +148,17 @@ TypeLibrary ParseTypeLibrary(std::string_view text) {
   return lib;
 }
 
+TypeLibrary ParseTypeLibraryOf(const std::string& file, std::string_view text) {
+  try {
+    return ParseTypeLibrary(text);
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(file + ": " + e.what());
+  }
+}
+
 TypeLibrary ReadTypeLibrary(const std::string& path) {
   const std::vector<unsigned char> bytes = ReadModuleResource(path, "TYPELIB", 1);
-  try {
-    return ParseTypeLibrary({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(path + ": " + e.what());
-  }
+  return ParseTypeLibraryOf(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace host

@@ -31,8 +31,14 @@ struct TypeLibrary {
 // programmatic identifier (project.class) of at most 39 characters; the version
 // MAJOR.MINOR; at least one class, and no class name, class identifier or
 // interface identifier twice. Throws std::invalid_argument, "its type library
-// (resource TYPELIB 1) is damaged: " and what is wrong.
+// (resource TYPELIB 1) is damaged: " and what is wrong, whatever the JSON
+// reader refuses (a number it cannot keep included); std::bad_alloc when
+// memory runs out.
 TypeLibrary ParseTypeLibrary(std::string_view text);
+
+// The type library `text` of the module file `file`, judged as above: throws
+// std::runtime_error, the file's name before the words above, when it is damaged.
+TypeLibrary ParseTypeLibraryOf(const std::string& file, std::string_view text);
 
 // The type library of a module file (loaded for the read, as ReadModuleResource
 // loads it), judged as above. Throws std::runtime_error naming the file when it

@@ -1,12 +1,14 @@
 // Damaged copies of the built module, each run by every command that loads a
 // module file: `ddhost --module`, `ddhost --progid` (the registry naming the
-// copy), `regsvr` and `regsvr -u`. None may change the registry store.
+// copy), `regsvr` and `regsvr -u`, or by ddhost's two alone. None may change
+// the registry store.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/command_support.h"
@@ -23,6 +25,24 @@ struct DamagedRun {
   CommandOutcomeWithErrors outcome;
 };
 
+// Text the module holds (in a resource) and what stands there instead, of the same length.
+using Change = std::pair<std::string, std::string>;
+
+// The changes made wherever the module holds the text: in its resource, and
+// in a build with debug information in that too; false where it holds none.
+inline bool Changed(std::string& module, const std::vector<Change>& changes) {
+  for (const auto& [from, to] : changes) {
+    EXPECT_EQ(from.size(), to.size()) << from;
+    if (module.find(from) == std::string::npos) return false;
+    for (std::size_t at; (at = module.find(from)) != std::string::npos;) module.replace(at, from.size(), to);
+  }
+  return true;
+}
+
+// The commands that run each copy: all four, or ddhost's two alone, for a
+// damage only what ddhost reads from the module meets (an icon).
+enum class DamagedRunCommands { kAll, kDdhost };
+
 // For every row (which names its damage in `damage`): `apply(row, bytes)`
 // damages the module's bytes and answers whether the file had what it changes;
 // the copy is written in a folder of its own, in place of a copy registered
@@ -30,7 +50,8 @@ struct DamagedRun {
 // `check(row, run)` judges each command's outcome, four commands side by
 // side; a registration or unregistration that went ahead would change the store.
 template <class Rows, class Apply, class Check>
-void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check) {
+void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check,
+                        DamagedRunCommands which = DamagedRunCommands::kAll) {
   // ctest runs the tests side by side: every file in the test's own folder.
   TempFolder scratch("damaged-module");
   const std::string good = ReadBytes(ModuleFile());
@@ -60,26 +81,26 @@ void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check) {
   });
 
   // Then every command on every copy, each with a store file of its own.
-  constexpr std::size_t kCommands = 4;
-  std::vector<std::size_t> runs(std::size(rows) * kCommands);
+  const std::size_t perCopy = which == DamagedRunCommands::kAll ? 4 : 2;
+  std::vector<std::size_t> runs(std::size(rows) * perCopy);
   for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = i;
   EachRowSideBySide(runs, [&](std::size_t run, std::size_t) {
-    const std::size_t index = run / kCommands;
+    const std::size_t index = run / perCopy;
     const auto& row = rows[index];
     SCOPED_TRACE(row.damage);
     const std::string module = folder(index) + "/module.dll";
-    const std::string store = folder(index) + "/store" + std::to_string(run % kCommands) + ".json";
+    const std::string store = folder(index) + "/store" + std::to_string(run % perCopy) + ".json";
     const struct {
       const char* tool;
       bool by_registry;
       std::string command;
-    } commands[kCommands] = {
+    } commands[] = {
         {"ddhost", false, "'" QRV_DDHOST_FILE "' --module " + Quote(module) + " info"},
         {"ddhost", true, "'" QRV_DDHOST_FILE "' --progid QRVTMB_HC9B30201 info"},
         {"regsvr", false, "'" QRV_REGSVR_FILE "' " + Quote(module)},
         {"regsvr", false, "'" QRV_REGSVR_FILE "' -u " + Quote(module)},
     };
-    const auto& c = commands[run % kCommands];
+    const auto& c = commands[run % perCopy];
     SCOPED_TRACE(c.command);
     WriteBytes(store, stores[index]);
     check(row, DamagedRun{module, c.tool, c.by_registry,

@@ -23,8 +23,9 @@
 
 namespace {
 
-// Text of the type library and what stands there instead, of the same length.
-using Change = std::pair<std::string, std::string>;
+// Text of the type library and what stands there instead (tests/damaged_copies.h).
+using qrvtest::Change;
+using qrvtest::Changed;
 
 struct Damage {
   const char* damage;
@@ -67,21 +68,16 @@ const Damage kDamages[] = {
      "'classes[1].default_interface.iid' is '{6a3e1c23-9B7F-4C41-A2D5-0C9B30201001}', the interface identifier of "
      "another class too"},
     {"text that is no JSON", {{R"("libid": "{)", R"("libid":  [)"}}, "it is no JSON text: parse error at line 3"},
+    {"a number beyond the reader's range",
+     {{R"("version": "1.0")", R"("version": 1e999)"}},
+     "the JSON reader cannot take it: number overflow parsing '1e999'"},
+    {"a number beyond the reader's range in a list",
+     {{R"("stdole", )", R"(1e9999,   )"}},
+     "the JSON reader cannot take it: number overflow parsing '1e9999'"},
 };
 
 const Damage& Row(std::string_view damage) {
   return *std::find_if(std::begin(kDamages), std::end(kDamages), [&](const Damage& d) { return d.damage == damage; });
-}
-
-// The changes made wherever the module holds the text: in its type library,
-// and in a build with debug information in that too; false where it holds none.
-bool Changed(std::string& module, const std::vector<Change>& changes) {
-  for (const auto& [from, to] : changes) {
-    EXPECT_EQ(from.size(), to.size()) << from;
-    if (module.find(from) == std::string::npos) return false;
-    for (std::size_t at; (at = module.find(from)) != std::string::npos;) module.replace(at, from.size(), to);
-  }
-  return true;
 }
 
 // The module's own type library, whole: what the readers take from it.
@@ -120,9 +116,12 @@ TEST(ToolsTypeLibrary, EachDamageIsNamed) {
 // The tools, on a damaged copy of the module (each tool run costs seconds in
 // a sanitizer's build; the table above is judged by the same code): refused
 // by every tool that loads a module, naming the file, the store as it was,
-// where regsvr once wrote keys of a class identifier that is no GUID.
+// where regsvr once wrote keys of a class identifier that is no GUID, and
+// where a number the JSON reader cannot keep once ended the tools with the
+// reader's own words, no file named.
 TEST(ToolsTypeLibrary, ADamagedOneIsRefusedNamingTheFileAndTheStoreKept) {
-  const Damage damages[] = {Row("a class identifier no GUID")};
+  const Damage damages[] = {Row("a class identifier no GUID"), Row("a number beyond the reader's range"),
+                            Row("a number beyond the reader's range in a list")};
   qrvtest::RunOnDamagedCopies(
       damages, [](const Damage& d, std::string& file) { return Changed(file, d.changes); },
       [](const Damage& d, const qrvtest::DamagedRun& run) {
@@ -142,8 +141,8 @@ TEST(ToolsTypeLibrary, ADamagedOneIsRefusedNamingTheFileAndTheStoreKept) {
 }
 
 // A host that calls the module's registration itself, without the tools'
-// check first: the module judges its type library the same way and fails
-// before it changes the store.
+// check first: the module judges its type library the same way, names its
+// file, and fails before it changes the store.
 TEST(ToolsTypeLibrary, TheModulesOwnRegistrationRefusesADamagedOne) {
   const Damage& damage = Row("a key renamed");
   qrvtest::TempRegistry store;
@@ -164,7 +163,7 @@ TEST(ToolsTypeLibrary, TheModulesOwnRegistrationRefusesADamagedOne) {
     EXPECT_EQ(call(), host::SELFREG_E_CLASS);
     const auto why = host::TakeErrorInfo();
     ASSERT_TRUE(why);
-    EXPECT_EQ(why->description.find("its type library (resource TYPELIB 1) is damaged: " + damage.says), 0u)
+    EXPECT_EQ(why->description.find(module + ": its type library (resource TYPELIB 1) is damaged: " + damage.says), 0u)
         << why->description;
     EXPECT_EQ(qrvtest::ReadBytes(store.Path()), before);
   }

@@ -1,0 +1,155 @@
+// The module's icons (resources ICON 100 and 101, binary PPM images) and its
+// version information (resource VERSION 1, JSON text) as the host reads them:
+// a damaged one is refused in one line that names the module file and the
+// resource, whatever is wrong in it. (The type library has tests of its own.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
+#include "tests/command_support.h"
+#include "tests/damaged_copies.h"
+#include "tests/host_temp_registry.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// `n` DEL characters, as a message shows them.
+std::string Deletes(std::size_t n) {
+  std::string shown;
+  while (n-- > 0) shown += "\\u007f";
+  return shown;
+}
+
+struct Ppm {
+  const char* damage;
+  std::string bytes;
+  std::string says;  // what PictureFromPpm says is wrong
+};
+
+const Ppm kPpms[] = {
+    {"no bytes", "", "it is not a 24-bit image: its header is '', not 'P6 WIDTH HEIGHT 255'"},
+    {"a grey image", "P5\n1 1\n255\n\x01",
+     "it is not a 24-bit image: its header is 'P5 1 1 255', not 'P6 WIDTH HEIGHT 255'"},
+    {"a size that is none", "P6\n-1 -1\n255\n",
+     "it is not a 24-bit image: its header is 'P6 -1 -1 255', not 'P6 WIDTH HEIGHT 255'"},
+    {"a width that is no number", "P6\n1x 1\n255\n\x01\x02\x03",
+     "it is not a 24-bit image: its header is 'P6 1x 1 255', not 'P6 WIDTH HEIGHT 255'"},
+    {"16 bits a colour", "P6\n1 1\n65535\n\x01\x02\x03\x04\x05\x06",
+     "it is not a 24-bit image: its header is 'P6 1 1 65535', not 'P6 WIDTH HEIGHT 255'"},
+    // Read a field of 12 bytes at a time, shown cut after 40 characters.
+    {"bytes that are no image", std::string(1000, '\x7f'),
+     "it is not a 24-bit image: its header is '" + Deletes(12) + " " + Deletes(12) + " " + Deletes(12) + " " +
+         Deletes(1) + "…', not 'P6 WIDTH HEIGHT 255'"},
+    {"the header alone", "P6\n1 1\n255", "its image is truncated: 1 x 1 pixels take 3 bytes, it holds 0"},
+    {"a pixel short", "P6\n2 1\n255\n\x01\x02\x03\x04\x05",
+     "its image is truncated: 2 x 1 pixels take 6 bytes, it holds 5"},
+    {"a size far beyond its bytes", "P6\n2147483647 2147483647\n255\n",
+     "its image is truncated: 2147483647 x 2147483647 pixels take 13835058042397261827 bytes, it holds 0"},
+};
+
+// Every damage of the table, as the picture reader judges it; and a whole
+// image, its pixels those after the header's last byte of white space.
+TEST(ToolsModuleResources, EachDamageOfAnIconIsNamed) {
+  for (const Ppm& p : kPpms) {
+    SCOPED_TRACE(p.damage);
+    try {
+      host::PictureFromPpm(Bytes(p.bytes));
+      ADD_FAILURE() << "taken as an image";
+    } catch (const host::AutomationError& e) {
+      EXPECT_EQ(e.Number(), host::E_INVALIDARG);
+      EXPECT_EQ(e.Source(), "Resources");
+      EXPECT_EQ(e.Description(), p.says);
+    }
+  }
+  const auto picture = host::PictureFromPpm(Bytes("P6 2\t1\n255\n\n\x02\x03\x04\x05\x06 and more"));
+  EXPECT_EQ(picture->GetWidth(), 2);
+  EXPECT_EQ(picture->GetHeight(), 1);
+  EXPECT_EQ(picture->GetPixels(), Bytes("\n\x02\x03\x04\x05\x06"));
+}
+
+// The device icon's header (48 x 48 pixels), as the module holds it.
+const std::string kDeviceIcon = "P6\n48 48\n255\n";
+
+struct IconDamage {
+  const char* damage;
+  qrvtest::Change change;
+  std::string says;  // after "FILE: its icon (resource ICON 101) is damaged: "
+};
+
+// ddhost reads the icons through the module (info shows their sizes), which
+// once said only "the icon is not a 24-bit image": neither the file nor the icon.
+TEST(ToolsModuleResources, ADamagedIconIsRefusedNamingTheFileAndTheIcon) {
+  const IconDamage damages[] = {
+      {"a size that is none",
+       {kDeviceIcon, "P6\n-1 -1\n255\n"},
+       "it is not a 24-bit image: its header is 'P6 -1 -1 255'"},
+      {"a grey image", {kDeviceIcon, "P5\n48 48\n255\n"}, "it is not a 24-bit image: its header is 'P5 48 48 255'"},
+      {"more rows than its pixels",
+       {kDeviceIcon, "P6\n48 96\n255\n"},
+       "its image is truncated: 48 x 96 pixels take 13824 bytes, it holds 6912"},
+  };
+  qrvtest::RunOnDamagedCopies(
+      damages, [](const IconDamage& d, std::string& file) { return qrvtest::Changed(file, {d.change}); },
+      [](const IconDamage& d, const qrvtest::DamagedRun& run) {
+        const auto& o = run.outcome;
+        EXPECT_EQ(o.exit_code, 1) << o.err;
+        // The module's own full name, as it was loaded: the one the store names for --progid.
+        EXPECT_EQ(o.err.find("ddhost: host error 0x80070057 from Resources: " + run.module +
+                             ": its icon (resource ICON 101) is damaged: " + d.says),
+                  0u)
+            << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.out, "");
+      },
+      qrvtest::DamagedRunCommands::kDdhost);
+}
+
+struct VersionDamage {
+  const char* damage;
+  qrvtest::Change change;
+  std::string says;  // after "FILE: its version information (resource VERSION 1) is damaged: "
+};
+
+const VersionDamage kVersionDamages[] = {
+    {"text that is no JSON", {R"("Translation": )", R"("Translation"  )"}, "it is no JSON text: parse error at line 2"},
+    {"a number beyond the reader's range",
+     {R"("FileVersion": "1.04.0188")", R"("FileVersion": 1e999      )"},
+     "the JSON reader cannot take it: number overflow parsing '1e999'"},
+    {"a value that is no text", {R"("FileFlags": "")", R"("FileFlags": 0 )"}, "'FileFlags' is a JSON number, not text"},
+    {"a key twice", {R"("InternalName")", R"("CompanyName" )"}, "the key 'CompanyName' stands twice in one object"},
+};
+
+// No tool reads the version information: the host's reader, on damaged
+// copies of the module, where it once let the JSON reader's own exception
+// out, no file named.
+TEST(ToolsModuleResources, DamagedVersionInformationIsRefusedNamingTheFile) {
+  qrvtest::TempFolder scratch("damaged-version");
+  const std::string good = qrvtest::ReadBytes(qrvtest::ModuleFile());
+  for (std::size_t i = 0; i < std::size(kVersionDamages); ++i) {
+    const VersionDamage& d = kVersionDamages[i];
+    SCOPED_TRACE(d.damage);
+    std::string damaged = good;
+    ASSERT_TRUE(qrvtest::Changed(damaged, {d.change})) << "the version information holds no such text";
+    const std::string module = scratch.Path() + "/" + std::to_string(i) + ".dll";
+    qrvtest::WriteBytes(module, damaged);
+    try {
+      host::ReadVersionInfo(module);
+      ADD_FAILURE() << "taken as whole";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.find(module + ": its version information (resource VERSION 1) is damaged: " + d.says), 0u) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+  }
+}
+
+}  // namespace
