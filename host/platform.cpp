@@ -735,7 +735,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   };
   try {
     result.module = LoadedModule::Load(*path);
-    ReadTypeLibrary(*path);  // judged whole, as for a module named directly
+    ReadTypeLibrary(*result.module);  // judged whole, as for a module named directly
   } catch (const AutomationError& e) {
     throw AutomationError(e.Number(), e.Source(), named(e.Description()));
   } catch (const std::runtime_error& e) {
@@ -855,6 +855,10 @@ ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
     throw AutomationError(e.Number(), e.Source(),
                           ModuleFileOf(addressInModule) + ": " + ResourceDamaged("icon", "ICON", id) + e.Description());
   }
+}
+
+std::vector<unsigned char> LoadedModule::Resource(const std::string& type, std::int32_t id) const {
+  return Find(TableOf(handle_, path_), type, id, path_);
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {

@@ -129,6 +129,9 @@ class LoadedModule {
   bool CanUnloadNow() const;
   // Through DllGetClassObject and the class factory; throws AutomationError.
   ComPtr<IUnknown> CreateInstance(const GUID& clsid) const;
+  // A resource of the file loaded, whatever its name leads to by now; throws
+  // AutomationError when there is none.
+  std::vector<unsigned char> Resource(const std::string& type, std::int32_t id) const;
 
  private:
   LoadedModule() = default;

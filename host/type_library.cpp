@@ -161,4 +161,9 @@ TypeLibrary ReadTypeLibrary(const std::string& path) {
   return ParseTypeLibraryOf(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
+TypeLibrary ReadTypeLibrary(const LoadedModule& module) {
+  const std::vector<unsigned char> bytes = module.Resource("TYPELIB", 1);
+  return ParseTypeLibraryOf(module.Path(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
 }  // namespace host

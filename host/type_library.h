@@ -11,6 +11,8 @@
 
 namespace host {
 
+class LoadedModule;
+
 struct TypeLibraryClass {
   std::string name;            // the last part of the class's programmatic identifier
   std::string clsid;           // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, as the registry keys it
@@ -44,5 +46,7 @@ TypeLibrary ParseTypeLibraryOf(const std::string& file, std::string_view text);
 // loads it), judged as above. Throws std::runtime_error naming the file when it
 // is damaged, and as ReadModuleResource when there is none.
 TypeLibrary ReadTypeLibrary(const std::string& path);
+// The type library of a module loaded, from the file loaded, judged as above.
+TypeLibrary ReadTypeLibrary(const LoadedModule& module);
 
 }  // namespace host

@@ -224,7 +224,7 @@ Session Open(const Options& o, const std::string& path) {
     s.model = model.object.As<IDDDataModel>();
   } else {
     s.module = LoadedModule::Load(path);
-    for (const auto& cls : ReadTypeLibrary(path).classes) {
+    for (const auto& cls : ReadTypeLibrary(*s.module).classes) {
       auto object = s.module->CreateInstance(GUID::Parse(cls.clsid));
       if (auto i = object.As<IKernelInformation>()) s.info = i;
       if (auto m = object.As<IDDDataModel>()) s.model = m;

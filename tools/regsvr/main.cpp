@@ -80,7 +80,7 @@ int Main(int argc, char** argv) {
       auto loaded = host::LoadedModule::Load(path);
       // Registration writes what the type library says: a damaged one is
       // refused before the module's entry point runs, the store as it was.
-      host::ReadTypeLibrary(path);
+      host::ReadTypeLibrary(*loaded);
       return loaded;
     });
     host::TakeErrorInfo();  // nothing left over from before the call
