@@ -112,6 +112,19 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile show tag", "--profile took 'show' as its value, and 'tag' is no command"},
       {"--set show tag", "--set took 'show' as its value, and 'tag' is no command"},
       {"--set items --kind menu", "--set took 'items' as its value, and '--kind' is no option"},
+      // After the command, an option (the tool's or the command's) that took a command's name, or for
+      // NAME=VALUE a word without '=', is named before what is then left over or missing.
+      {"run test_foutmode --device-set edit tag", "--device-set took 'edit' as its value, and 'tag' is not expected"},
+      {"run test_assigncalc --set tag x", "--set took 'tag' as its value, and 'x' is not expected"},
+      {"run test_assigncalc --response 38 a b", "--response took '38' as its value, and 'a', 'b' are not expected"},
+      {"show --set tag", "--set took 'tag' as its value, so show: the names of the items to show are missing"},
+      {"show --module dump", "--module took 'dump' as its value, so show: the names of the items to show are missing"},
+      {"run --device-set device_status", "--device-set took 'device_status' as its value, so run: the name of the method"},
+      {"edit --abort-at info", "--abort-at took 'info' as its value, so edit: the name of the variable or edit display"},
+      // A value of any other kind is no word meant otherwise: the message stays plain.
+      {"run test_assigncalc --abort-at 1 extra", "ddhost: The following argument was not expected: extra\n"},
+      {"edit --value 5", "ddhost: edit: the name of the variable or edit display to edit is missing\n"},
+      {"show --set tag=1", "ddhost: show: the names of the items to show are missing\n"},
       {"edit tag --value", "--value: its value is missing"},
       {"items --kind", "--kind: its value is missing"},
       {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},

@@ -206,6 +206,57 @@ TEST_F(HostCli, ModuleThatCannotBeLoadedIsNamedWithTheReason) {
   }
 }
 
+// Every file built finds the libraries it needs beside itself and nowhere
+// else: its run path (read with readelf, RUNPATH or RPATH) names $ORIGIN
+// alone, never the build folder. The tools, the module and the tools'
+// library carry one, to find each other.
+TEST_F(HostCli, EveryBuiltFileLooksForLibrariesBesideItselfAlone) {
+  namespace fs = std::filesystem;
+  std::set<std::string> withRunPath;
+  for (const auto& entry : fs::directory_iterator(fs::path(QRV_DDHOST_FILE).parent_path())) {
+    char magic[4] = {};
+    if (!entry.is_regular_file() || !std::ifstream(entry.path(), std::ios::binary).read(magic, 4) ||
+        std::string(magic, 4) != "\x7f" "ELF")
+      continue;
+    const std::string file = entry.path().string();
+    const auto dynamic = qrvtest::RunCommand("readelf -d " + Quote(file));
+    ASSERT_EQ(dynamic.exit_code, 0) << file;
+    std::istringstream lines(dynamic.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("(RUNPATH)") != std::string::npos || line.find("(RPATH)") != std::string::npos) {
+        EXPECT_EQ(line.substr(line.find('[')), "[$ORIGIN]") << file;
+        withRunPath.insert(file);
+      }
+  }
+  for (const std::string file : {QRV_DDHOST_FILE, QRV_REGSVR_FILE, QRV_MODULE_FILE, QRV_HARTCOMPS_FILE})
+    EXPECT_EQ(withRunPath.count(file), 1u) << file;
+}
+
+// A tool copied alone to another folder does not run: the system loader
+// refuses it (127), naming the tools' library it finds nowhere, rather than
+// loading the one in the build folder. With the library beside it, it runs.
+TEST_F(HostCli, ACopiedToolFindsTheToolsLibraryOnlyBesideIt) {
+  namespace fs = std::filesystem;
+  const fs::path alone = fs::path(store_.Folder()) / "alone", beside = fs::path(store_.Folder()) / "beside";
+  fs::create_directories(alone);
+  fs::create_directories(beside);
+  const std::string noPath = "env -u LD_LIBRARY_PATH ";
+  for (const std::string tool : {QRV_DDHOST_FILE, QRV_REGSVR_FILE}) {
+    SCOPED_TRACE(tool);
+    const fs::path copy = alone / fs::path(tool).filename();
+    fs::copy_file(tool, copy);
+    const auto o = Run(copy.string(), "--help", noPath);
+    EXPECT_EQ(o.exitCode, 127);
+    EXPECT_NE(o.err.find("libqrvhartcomps.so"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  fs::copy_file(QRV_DDHOST_FILE, beside / "ddhost");
+  fs::copy_file(QRV_HARTCOMPS_FILE, beside / "libqrvhartcomps.so");
+  const auto o = Run((beside / "ddhost").string(), "--module " + Quote(fs::absolute(qrvtest::ModuleFile()).string()) + " info", noPath);
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(Json::parse(o.out).at("server_name"), "QRVTMB_HC9B30201.dll");
+}
+
 TEST_F(HostCli, RegisterThenLoadByProgIdThenUnregister) {
   const std::string module = qrvtest::ModuleFile();
 

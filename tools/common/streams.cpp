@@ -220,13 +220,12 @@ std::string Unmasked(std::string_view text) {
   return out;
 }
 
-// The parser's words for a value missing or an option given too often, in
-// the tools' own; its other messages read well as they are.
-std::string Worded(const std::string& message) {
-  static const std::regex missing(R"(^(-\S+): \d+ required .+ missing$)");
-  static const std::regex repeated(R"(^(-\S+): At Most \d+ required but received (\d+)$)");
+namespace {
+
+// The parser's "NAME is required" for an operand, in the tools' words: the
+// operand by what it names, with the command that wants it.
+std::optional<std::string> OperandMissing(const std::string& message) {
   static const std::regex operand(R"(^(\w+) is required$)");
-  // The operands by what they name, with the command that wants them.
   static const std::map<std::string, std::string> operands = {
       {"names", "show: the names of the items to show are missing"},
       {"method", "run: the name of the method to run is missing"},
@@ -236,26 +235,67 @@ std::string Worded(const std::string& message) {
   std::smatch m;
   if (std::regex_match(message, m, operand))
     if (const auto known = operands.find(m[1].str()); known != operands.end()) return known->second;
+  return std::nullopt;
+}
+
+// The parser's words for a value missing or an option given too often, in
+// the tools' own; its other messages read well as they are.
+std::string Worded(const std::string& message) {
+  static const std::regex missing(R"(^(-\S+): \d+ required .+ missing$)");
+  static const std::regex repeated(R"(^(-\S+): At Most \d+ required but received (\d+)$)");
+  if (auto operand = OperandMissing(message)) return *operand;
+  std::smatch m;
   if (std::regex_match(message, m, missing)) return m[1].str() + ": its value is missing";
   if (std::regex_match(message, m, repeated)) return m[1].str() + ": given " + m[2].str() + " times, but it is taken once";
   return message;
 }
 
-// Arguments left over, in the order given: the parser's own message lists
-// them last first.
-std::string LeftOver(const CLI::App& app, const CLI::ParseError& e) {
+// The parser's message in the tools' words. Arguments left over are listed in
+// the order given (the parser's own message lists them last first); they and
+// a missing operand follow the option that took a word meant otherwise.
+std::string Said(const CLI::App& app, const CLI::ParseError& e, const std::optional<ValueTaken>& taken) {
   const std::vector<std::string> extras = app.remaining(true);
-  if (dynamic_cast<const CLI::ExtrasError*>(&e) == nullptr || extras.empty()) return e.what();
-  std::string message = extras.size() == 1 ? "The following argument was not expected:"
-                                            : "The following arguments were not expected:";
-  for (const auto& extra : extras) message += " " + extra;
-  return message;
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && !extras.empty()) {
+    const bool one = extras.size() == 1;
+    std::string message;
+    if (taken) {
+      for (const auto& extra : extras) message += (message.empty() ? "'" : ", '") + extra + "'";
+      return taken->Said() + ", and " + message + (one ? " is" : " are") + " not expected";
+    }
+    message = one ? "The following argument was not expected:" : "The following arguments were not expected:";
+    for (const auto& extra : extras) message += " " + extra;
+    return message;
+  }
+  if (const auto operand = OperandMissing(e.what()); operand && taken) return taken->Said() + ", so " + *operand;
+  return Worded(e.what());
 }
 
-int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e) {
+bool TakesNameValue(const CLI::Option& option, std::initializer_list<std::string_view> name_value) {
+  for (std::string_view name : name_value)
+    if (option.check_name(std::string(name))) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<ValueTaken> ValueTakenAmiss(const CLI::App& app, std::initializer_list<std::string_view> name_value) {
+  std::vector<const CLI::App*> apps{&app};
+  for (const CLI::App* sub : app.get_subcommands()) apps.push_back(sub);
+  for (const CLI::App* owner : apps)
+    for (const CLI::Option* option : owner->get_options())
+      if (!option->get_positional() && option->get_items_expected_min() > 0)
+        for (const std::string& value : option->results())
+          if (!value.empty() && (NamesCommand(app, value) ||
+                                 (TakesNameValue(*option, name_value) && value.find('=') == std::string::npos)))
+            return ValueTaken{option->get_name(), value};
+  return std::nullopt;
+}
+
+int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e,
+                 const std::optional<ValueTaken>& taken) {
   constexpr int kExitUsage = 2;
   if (e.get_exit_code() != 0) {
-    Report(tool, Unmasked(Worded(LeftOver(app, e))), kHelpHint);
+    Report(tool, Unmasked(Said(app, e, taken)), kHelpHint);
     return kExitUsage;
   }
   std::ostringstream out, err;
@@ -266,14 +306,6 @@ int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseErr
     return ReportOutputError(tool, failed);
   }
   return 0;
-}
-
-std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app) {
-  for (const CLI::Option* option : app.get_options())
-    if (!option->get_positional() && option->get_items_expected_min() > 0)
-      for (const std::string& value : option->results())
-        if (NamesCommand(app, value)) return CommandTaken{option->get_name(), value};
-  return std::nullopt;
 }
 
 CLI::Validator OneOf(std::vector<std::string> names) {

@@ -69,19 +69,29 @@ std::optional<std::string> Operand(std::string_view arg);
 // mask replaced by its operand.
 std::string Unmasked(std::string_view text);
 
+// An option that took as its value a word meant otherwise: the option that
+// value, and how a message says so ("--set took 'tag' as its value").
+struct ValueTaken {
+  std::string option;
+  std::string value;
+  std::string Said() const { return option + " took '" + value + "' as its value"; }
+};
+
+// An option of `app`, or of the command given, that took such a word, as the
+// parser takes the next argument for an option's value whatever it is: a
+// command's name (`--module info`) or, for one of `name_value` (options whose
+// value is NAME=VALUE), a word without '=' (`--set tag`). An empty value was
+// meant as none.
+std::optional<ValueTaken> ValueTakenAmiss(const CLI::App& app, std::initializer_list<std::string_view> name_value = {});
+
 // How a tool ends when its command line could not be parsed: CLI11's help on
 // standard output (exit 0, or 1 when it cannot be written), or its message on
 // standard error, which names the option, as a usage error (exit 2, whatever
 // CLI11's own code: those reach 100 and more, where a caller looks for a signal).
-int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e);
-
-// An option of `app` that took a command's name as its value (`--module
-// info`), where the parse found no command: the option and that value.
-struct CommandTaken {
-  std::string option;
-  std::string command;
-};
-std::optional<CommandTaken> CommandTakenAsValue(const CLI::App& app);
+// With `taken`, arguments left over and a missing operand are said after it:
+// the word the option took is likely the one meant there.
+int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseError& e,
+                 const std::optional<ValueTaken>& taken = std::nullopt);
 
 // An option's value must be one of `names`; the message quotes the value
 // given, so an empty one shows as ''.

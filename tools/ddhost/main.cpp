@@ -480,13 +480,18 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
     constexpr std::string_view kCommands = " (commands: info, items, show, dump, run, edit)";
-    // An option that takes a value takes the command that follows it, as the
-    // parser does: where that leaves no command, the option is named.
-    const auto taken = app.get_subcommands().empty() ? tools::CommandTakenAsValue(app) : std::nullopt;
-    const std::string took = taken ? taken->option + " took '" + taken->command + "' as its value" : "";
+    // An option that takes a value takes the next argument, as the parser
+    // does. Where that leaves no command, an option that took the command is
+    // named; after a command, one that took a command's name or, for a
+    // NAME=VALUE option, a word without '=' is named before what is then
+    // left over or missing.
+    const bool commandGiven = !app.get_subcommands().empty();
+    const auto taken = commandGiven ? tools::ValueTakenAmiss(app, {"--set", "--device-set", "--response"})
+                                    : tools::ValueTakenAmiss(app);
+    const std::string took = taken ? taken->Said() : "";
     // A word where the command belongs is named, not only found missing.
     // After `--` it is an operand, whatever it reads as.
-    if (app.get_subcommands().empty() && !app.remaining().empty()) {
+    if (!commandGiven && !app.remaining().empty()) {
       const std::string word = app.remaining().front();
       const auto operand = tools::Operand(word);
       const bool option = !operand && word.starts_with("-");
@@ -519,17 +524,17 @@ int Main(int argc, char** argv) {
       }
     // A command right after --set is taken as its value: the value is named,
     // not only the command found missing.
-    if (app.get_subcommands().empty()) try {
+    if (!commandGiven) try {
         for (const auto& s : o.sets) NameValue("--set", s);
       } catch (const UsageError& u) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
       }
-    if (taken) {
+    if (!commandGiven && taken) {
       tools::Report("ddhost", took + ", so no command is given" + std::string(kCommands), tools::kHelpHint);
       return kExitUsage;
     }
-    return tools::ParseFailure("ddhost", app, e);
+    return tools::ParseFailure("ddhost", app, e, taken);
   }
   std::string command = app.got_subcommand(info)    ? "info"
                         : app.got_subcommand(items) ? "items"
