@@ -121,10 +121,14 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"show --module dump", "--module took 'dump' as its value, so show: the names of the items to show are missing"},
       {"run --device-set device_status", "--device-set took 'device_status' as its value, so run: the name of the method"},
       {"edit --abort-at info", "--abort-at took 'info' as its value, so edit: the name of the variable or edit display"},
-      // A value of any other kind is no word meant otherwise: the message stays plain.
+      // An operand missing where an option took the last word: that option, whatever the word.
+      {"show --profile tag", "--profile took 'tag' as its value, so show: the names of the items to show are missing\n"},
+      {"show --module tag", "--module took 'tag' as its value, so show: the names of the items to show are missing\n"},
+      {"edit --value 5", "--value took '5' as its value, so edit: the name of the variable or edit display to edit is missing\n"},
+      {"show --set tag=1", "--set took 'tag=1' as its value, so show: the names of the items to show are missing\n"},
+      // A value of any other kind, not the last word, is no word meant otherwise: the message stays plain.
       {"run test_assigncalc --abort-at 1 extra", "ddhost: The following argument was not expected: extra\n"},
-      {"edit --value 5", "ddhost: edit: the name of the variable or edit display to edit is missing\n"},
-      {"show --set tag=1", "ddhost: show: the names of the items to show are missing\n"},
+      {"show --profile=p.json", "ddhost: show: the names of the items to show are missing\n"},
       {"edit tag --value", "--value: its value is missing"},
       {"items --kind", "--kind: its value is missing"},
       {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},

@@ -654,10 +654,12 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
   // to the tool built without sanitizers, whose runtime would take them for
   // faults of its own, and end it by the signal: the tool catches SIGSEGV,
   // and exit 0 would be a signal its handler let pass.
-  const std::vector<int> inPlace = {SIGINT, SIGUSR1, SIGXCPU, SIGRTMIN + 2, SIGSEGV};
+  const std::vector<int> inPlace = {SIGINT, SIGUSR1, SIGXCPU, SIGRTMIN + 2, SIGSEGV, SIGXFSZ};
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                        SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN + 2, SIGRTMAX, SIGABRT, SIGSEGV, SIGBUS}) {
+                        SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN + 2, SIGRTMAX, SIGABRT, SIGSEGV, SIGBUS, SIGXFSZ}) {
     const bool fault = sig == SIGSEGV || sig == SIGBUS;
+    // The tools catch SIGXFSZ too, to report a write past a file-size limit.
+    const bool caught = fault || sig == SIGXFSZ;
     if (fault && qrvtest::PlainTools().empty()) continue;
     const std::string regsvr = fault ? qrvtest::PlainTools() + "/regsvr" : QRV_REGSVR_FILE;
     const std::string module = fault ? qrvtest::PlainTools() + "/QRVTMB_HC9B30201.dll" : qrvtest::ModuleFile();
@@ -691,7 +693,7 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       ::close(watch);
       EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
-                  (!fault && WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                  (!caught && WIFEXITED(status) && WEXITSTATUS(status) == 0))
           << status;
       const std::string after = [&] {
         std::ifstream in(store, std::ios::binary);

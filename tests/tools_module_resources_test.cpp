@@ -128,9 +128,9 @@ const VersionDamage kVersionDamages[] = {
     {"a key twice", {R"("InternalName")", R"("CompanyName" )"}, "the key 'CompanyName' stands twice in one object"},
 };
 
-// No tool reads the version information: the host's reader, on damaged
-// copies of the module, where it once let the JSON reader's own exception
-// out, no file named.
+// No tool reads the version information (ddhost shows such a copy as any
+// other): the host's reader, on damaged copies of the module, where it once
+// let the JSON reader's own exception out, no file named.
 TEST(ToolsModuleResources, DamagedVersionInformationIsRefusedNamingTheFile) {
   qrvtest::TempFolder scratch("damaged-version");
   const std::string good = qrvtest::ReadBytes(qrvtest::ModuleFile());
@@ -149,6 +149,9 @@ TEST(ToolsModuleResources, DamagedVersionInformationIsRefusedNamingTheFile) {
       EXPECT_EQ(what.find(module + ": its version information (resource VERSION 1) is damaged: " + d.says), 0u) << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
+    const auto shown = qrvtest::RunCommand("'" QRV_DDHOST_FILE "' --module " + qrvtest::Quote(module) + " info",
+                                           scratch.Path() + "/stderr.txt");
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
   }
 }
 

@@ -1,7 +1,8 @@
 // A fault signal another process sends (SIGSEGV or SIGBUS, with kill,
-// sigqueue or tgkill) ends a tool as the signal asks, at once, whatever the
-// tool waits for: the tools catch SIGSEGV to tell a stack that runs out, but
-// a signal sent is no fault of theirs. Run as users run them, built without
+// sigqueue or tgkill), or a SIGXFSZ, ends a tool as the signal asks, at once,
+// whatever the tool waits for: the tools catch SIGSEGV to tell a stack that
+// runs out, and SIGXFSZ to report a write past a file-size limit as an error,
+// but a signal sent is no fault of theirs and no write of theirs. Run as users run them, built without
 // sanitizers (QRV_PLAIN_TOOLS): a sanitizer's runtime catches both signals
 // itself and reports them as faults of its own.
 #include <fcntl.h>
@@ -92,6 +93,8 @@ TEST(ToolsSignals, AFaultSentToAWaitingToolEndsItAtOnce) {
       {SIGSEGV, "sigqueue", [](pid_t pid, int sig) { return ::sigqueue(pid, sig, sigval{}); }},
       {SIGSEGV, "tgkill", [](pid_t pid, int sig) { return static_cast<int>(::syscall(SYS_tgkill, pid, pid, sig)); }},
       {SIGBUS, "kill", [](pid_t pid, int sig) { return ::kill(pid, sig); }},
+      // The tools pass over the system's own, for a write past a file-size limit.
+      {SIGXFSZ, "kill", [](pid_t pid, int sig) { return ::kill(pid, sig); }},
   };
   const std::string err = folder.Path() + "/stderr.txt";
   for (const auto& w : waits) {

@@ -206,7 +206,9 @@ TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
                                        folder + "/stderr" + std::to_string(run) + ".txt");
     if (o.exit_code == 0) {
       ++loaded;
-      if (command.ends_with(" info")) EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
+      if (command.ends_with(" info")) {
+        EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
+      }
       return;
     }
     ++refused;

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "host/fault_signal.h"
 #include "host/text.h"
 
 namespace tools {
@@ -43,6 +44,20 @@ int WriteAll(int fd, std::string_view text) {
   return 0;
 }
 
+// A write past a file-size limit (prlimit --fsize) fails, EFBIG, and is
+// reported as the error it is; the system also sends the process a SIGXFSZ
+// of its own for it, which would end the tool unreported, and which is passed
+// over. One another process sends ends the tool as it asks. The system's
+// comes from the process itself (or from no process, where it found no room
+// to say who sent it).
+void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
+  if (!host::SentByProcess(*info) || info->si_pid == 0 || info->si_pid == ::getpid()) return;
+  struct sigaction ends{};
+  ends.sa_handler = SIG_DFL;
+  sigemptyset(&ends.sa_mask);
+  host::LeaveToPrevious(sig, *info, ends);
+}
+
 }  // namespace
 
 void GuardStandardStreams() {
@@ -55,7 +70,11 @@ void GuardStandardStreams() {
     }
   }
   ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction fileSize{};
+  fileSize.sa_sigaction = OnFileSizeSignal;
+  fileSize.sa_flags = SA_SIGINFO;
+  sigemptyset(&fileSize.sa_mask);
+  ::sigaction(SIGXFSZ, &fileSize, nullptr);
 }
 
 void WriteOut(std::string_view text) {
@@ -278,16 +297,37 @@ bool TakesNameValue(const CLI::Option& option, std::initializer_list<std::string
 
 }  // namespace
 
-std::optional<ValueTaken> ValueTakenAmiss(const CLI::App& app, std::initializer_list<std::string_view> name_value) {
+namespace {
+// The options that take a value, of `app` and of the command given.
+std::vector<const CLI::Option*> ValueOptions(const CLI::App& app) {
   std::vector<const CLI::App*> apps{&app};
   for (const CLI::App* sub : app.get_subcommands()) apps.push_back(sub);
+  std::vector<const CLI::Option*> options;
   for (const CLI::App* owner : apps)
     for (const CLI::Option* option : owner->get_options())
-      if (!option->get_positional() && option->get_items_expected_min() > 0)
-        for (const std::string& value : option->results())
-          if (!value.empty() && (NamesCommand(app, value) ||
-                                 (TakesNameValue(*option, name_value) && value.find('=') == std::string::npos)))
-            return ValueTaken{option->get_name(), value};
+      if (!option->get_positional() && option->get_items_expected_min() > 0) options.push_back(option);
+  return options;
+}
+}  // namespace
+
+std::optional<ValueTaken> ValueTakenAmiss(const CLI::App& app, std::initializer_list<std::string_view> name_value) {
+  for (const CLI::Option* option : ValueOptions(app))
+    for (const std::string& value : option->results())
+      if (!value.empty() && (NamesCommand(app, value) ||
+                             (TakesNameValue(*option, name_value) && value.find('=') == std::string::npos)))
+        return ValueTaken{option->get_name(), value};
+  return std::nullopt;
+}
+
+std::optional<ValueTaken> LastWordTaken(const CLI::App& app, int argc, char** argv) {
+  if (argc < 3) return std::nullopt;
+  const std::string name = argv[argc - 2], word = argv[argc - 1];
+  if (!name.starts_with("-") || name.find('=') != std::string::npos) return std::nullopt;
+  for (const CLI::Option* option : ValueOptions(app)) {
+    const auto& values = option->results();
+    if (option->check_name(name) && std::find(values.begin(), values.end(), word) != values.end())
+      return ValueTaken{option->get_name(), word};
+  }
   return std::nullopt;
 }
 

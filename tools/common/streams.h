@@ -84,6 +84,11 @@ struct ValueTaken {
 // meant as none.
 std::optional<ValueTaken> ValueTakenAmiss(const CLI::App& app, std::initializer_list<std::string_view> name_value = {});
 
+// An option of `app`, or of the command given, that took the last argument of
+// the command line as its value, given after it (`show --profile tag`): where
+// an operand is then missing, that word was likely meant as one.
+std::optional<ValueTaken> LastWordTaken(const CLI::App& app, int argc, char** argv);
+
 // How a tool ends when its command line could not be parsed: CLI11's help on
 // standard output (exit 0, or 1 when it cannot be written), or its message on
 // standard error, which names the option, as a usage error (exit 2, whatever

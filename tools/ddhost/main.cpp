@@ -486,8 +486,10 @@ int Main(int argc, char** argv) {
     // NAME=VALUE option, a word without '=' is named before what is then
     // left over or missing.
     const bool commandGiven = !app.get_subcommands().empty();
-    const auto taken = commandGiven ? tools::ValueTakenAmiss(app, {"--set", "--device-set", "--response"})
-                                    : tools::ValueTakenAmiss(app);
+    auto taken = commandGiven ? tools::ValueTakenAmiss(app, {"--set", "--device-set", "--response"})
+                              : tools::ValueTakenAmiss(app);
+    // And an option that took the last word, which a missing operand may have been.
+    if (commandGiven && !taken) taken = tools::LastWordTaken(app, argc, argv);
     const std::string took = taken ? taken->Said() : "";
     // A word where the command belongs is named, not only found missing.
     // After `--` it is an operand, whatever it reads as.
