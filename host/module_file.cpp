@@ -1160,6 +1160,10 @@ void RememberSound(const struct stat& st, const timespec& checkBegan, const Modu
 
 }  // namespace
 
+bool SameFileAndState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && StateOf(a) == StateOf(b);
+}
+
 bool ChangeTimeShowsChangesAfter(const timespec& changed, const timespec& checkBegan) {
   if (changed.tv_nsec <= 0 || changed.tv_nsec >= 1'000'000'000) return false;
   std::int64_t granularity = 1;

@@ -57,6 +57,10 @@ CheckedModuleFile OpenCheckedModuleFile(const std::string& path);
 // The same, for a caller that wants the verdict alone.
 ModuleImports CheckModuleFile(const std::string& path);
 
+// Whether two looks at a file found the same file (device and inode) in the
+// same state (size, and the times of its last modification and last change).
+bool SameFileAndState(const struct stat& a, const struct stat& b);
+
 // Whether a file whose last change is dated `changed` would show any change
 // made after `checkBegan` by a later change time. The system dates a change
 // by its coarse clock cut to the file system's granularity, which the time

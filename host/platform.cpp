@@ -532,10 +532,7 @@ bool DescriptorsHaveNames() {
 // loader has that name alone, and a file put in its place is refused, not loaded.
 void RequireStillNamed(const std::string& path, const std::string& full, const struct stat& checked) {
   struct stat now{};
-  if (::stat(full.c_str(), &now) != 0 || now.st_dev != checked.st_dev || now.st_ino != checked.st_ino ||
-      now.st_size != checked.st_size || now.st_mtim.tv_sec != checked.st_mtim.tv_sec ||
-      now.st_mtim.tv_nsec != checked.st_mtim.tv_nsec || now.st_ctim.tv_sec != checked.st_ctim.tv_sec ||
-      now.st_ctim.tv_nsec != checked.st_ctim.tv_nsec)
+  if (::stat(full.c_str(), &now) != 0 || !SameFileAndState(now, checked))
     throw std::runtime_error(path + ": cannot be loaded: it was replaced or changed while it was loaded");
 }
 
