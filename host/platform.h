@@ -13,6 +13,7 @@
 
 #include "host/com.h"
 #include "host/hartcomps.h"
+#include "host/module_loading.h"
 
 namespace host {
 
@@ -112,10 +113,9 @@ using DllSimpleFn = HRESULT (*)();
 
 class LoadedModule {
  public:
-  // Loads the file named: a relative name, with or without a folder, is taken
-  // from the current folder, never searched for on the library path. Throws
-  // std::runtime_error naming the file and the reason.
-  static std::shared_ptr<LoadedModule> Load(const std::string& path);
+  // Loads the file named, as LoadModuleFile does (`wording` puts a refusal to
+  // the one who asked). Throws std::runtime_error naming the file and the reason.
+  static std::shared_ptr<LoadedModule> Load(const std::string& path, const LoadWording& wording = {});
   ~LoadedModule();  // unloads when the module answers that it may be unloaded
 
   const std::string& Path() const { return path_; }

@@ -1,6 +1,7 @@
 // Platform services of the stand-in: identifier text, the registry store, and
 // the module's life through the registry: registration, creation by
 // programmatic identifier, unloading and unregistration.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -619,6 +620,27 @@ TEST(HostModuleLoading, EachCopyLoadedIsItsOwnAndKeepsTheNameItWasGiven) {
     EXPECT_EQ(infos[i]->ServerPath(), folders[i]);
     EXPECT_EQ(infos[i]->DeviceIcon()->GetWidth(), 48);  // its resources found where it was loaded from
   }
+}
+
+// A module's own code that asks the loader where it lives (dladdr on one of its
+// functions) is told the file's name as it was loaded, through a link to its
+// folder, and finds the file that lies beside it there.
+TEST(HostModuleLoading, AModulesOwnCodeFindsItsFile) {
+  qrvtest::TempRegistry scratch;
+  const std::filesystem::path real = scratch.Folder() + "/real", link = scratch.Folder() + "/link";
+  std::filesystem::create_directory(real);
+  std::filesystem::copy_file(QRV_OWN_FILE_FILE, real / "own.dll");
+  std::ofstream(real / "beside.txt") << "found beside\n";
+  std::filesystem::create_directory_symlink(real, link);
+  const std::string named = (link / "own.dll").string();
+  const auto module = LoadedModule::Load(named);
+  void* handle = dlopen(named.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const auto ownFile = reinterpret_cast<const char* (*)()>(dlsym(handle, "QrvOwnFile"));
+  ASSERT_NE(ownFile, nullptr);
+  EXPECT_EQ(std::string(ownFile()), named + "|found beside");
+  EXPECT_EQ(ModuleFileOf(reinterpret_cast<const void*>(ownFile)), named);
+  dlclose(handle);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ddhost: a command-line device-management host for the module. It loads the
 // module, registers every item with the reference host, sets the simulated
 // instrument's current values and prints what the module computes, as JSON.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "host/reference_host.h"
 #include "host/text.h"
 #include "host/type_library.h"
+#include "host/unique_fd.h"
 #include "tools/common/streams.h"
 #include "tools/common/tool_main.h"
 #include "tools/ddhost/json_view.h"
@@ -43,9 +45,16 @@ std::string ExecutableFolder() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw unknown("/proc/self/exe: " + error.message());
+  // The file running, as opening the link gives it: a tool that runs ddhost
+  // in a process of its own (valgrind) answers the link's text and its opening
+  // for ddhost, while the link's own target, which stat() follows, is the
+  // tool. Where no descriptor is free, the link's target: the step that
+  // opens a file next names the limit.
   struct stat named{}, running{};
-  if (!self.is_absolute() || ::stat(self.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
-      named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+  const host::UniqueFd exe(::open("/proc/self/exe", O_PATH | O_CLOEXEC));
+  const bool found = exe >= 0 ? ::fstat(exe, &running) == 0 : ::stat("/proc/self/exe", &running) == 0;
+  if (!self.is_absolute() || ::stat(self.c_str(), &named) != 0 || !found || named.st_dev != running.st_dev ||
+      named.st_ino != running.st_ino)
     throw unknown("/proc/self/exe names " + self.string() + ", which is not the file running");
   return self.parent_path().string();
 }

@@ -1,0 +1,735 @@
+#include "host/module_loading.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <limits.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "host/com.h"
+#include "host/fault_signal.h"
+#include "host/module_file.h"
+#include "host/platform.h"
+#include "host/text.h"
+#include "host/unique_fd.h"
+
+namespace host {
+
+namespace {
+// The full path of a file as named: a relative name is taken from the current
+// folder. dlopen() would search the library path for a name without a slash
+// and keep a relative name as given; neither is the file named. Only "."
+// steps and doubled separators are dropped: symbolic links stay as named, and
+// so does "..", which may lead elsewhere after a link.
+std::string FullPath(const std::string& name) {
+  const std::filesystem::path named(name);
+  std::filesystem::path full("/");
+  if (!named.is_absolute()) {
+    std::error_code error;
+    full = std::filesystem::current_path(error);
+    if (error)
+      throw std::runtime_error(name + ": cannot be loaded: the current folder, from which its relative name is taken, cannot be known: " +
+                               error.message());
+  }
+  for (const auto& step : named.relative_path())
+    if (!step.empty() && step != ".") full /= step;
+  return full.string();
+}
+
+// Whether the full name `full` leads through the proc file system, as
+// /dev/stdin, /dev/fd/3 and /proc/self/... do: such a name stands for what
+// this process has open, and for another file, or none, in every other
+// process (the trial load's, a host that finds the name in the registry).
+// Its symbolic links are followed one step at a time, so that the proc file
+// system is seen where a link leads into it, not only where the file ends.
+bool LeadsThroughProc(const std::string& full) {
+  std::vector<std::string> rest;  // the steps still to take, the next one last
+  const auto push = [&rest](const std::filesystem::path& path) {
+    std::vector<std::string> steps;
+    for (const auto& step : path.relative_path()) steps.push_back(step.string());
+    rest.insert(rest.end(), steps.rbegin(), steps.rend());
+  };
+  push(full);
+  std::filesystem::path at("/");
+  for (int links = 0; !rest.empty();) {
+    const std::string step = rest.back();
+    rest.pop_back();
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = at / step;
+    struct stat st{};
+    if (::lstat(next.c_str(), &st) != 0) return false;  // the loading that follows names what is missing
+    if (S_ISLNK(st.st_mode) && links++ < 40) {
+      std::error_code error;
+      const std::filesystem::path target = std::filesystem::read_symlink(next, error);
+      if (error) return false;
+      if (target.is_absolute()) at = "/";
+      push(target);
+      continue;
+    }
+    at = next;
+    struct statfs fs{};
+    if (::statfs(at.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) return true;
+  }
+  return false;
+}
+
+// ---- the trial load
+
+// Whether a line is one of the loader's traces, which LD_DEBUG has it write
+// to standard error among its messages: the process number, right-aligned,
+// a colon and a tab ("     3232:\tfind library=...").
+bool LoaderTraceLine(std::string_view line) {
+  const std::size_t digits = line.find_first_not_of(' ');
+  if (digits == std::string_view::npos) return false;
+  const std::size_t colon = line.find_first_not_of("0123456789", digits);
+  return colon != digits && colon != std::string_view::npos && line[colon] == ':' &&
+         (colon + 1 == line.size() || line[colon + 1] == '\t');
+}
+
+// What the trial child writes to standard error, as it comes: the start of
+// it is kept, up to kKept bytes, without the loader's traces, so that the
+// loader's own message is found however much it traced before it; the rest
+// is dropped, and a line longer than that is cut.
+class ReportText {
+ public:
+  static constexpr std::size_t kKept = 4096;
+  void Add(std::string_view chunk) {
+    if (text_.size() >= kKept) return;
+    for (const char c : chunk) {
+      if (c != '\n') {
+        if (line_.size() < kKept) line_ += c;
+        continue;
+      }
+      TakeLine();
+    }
+  }
+  // Everything kept, a last line without its end included.
+  const std::string& Text() {
+    if (!line_.empty()) TakeLine();
+    return text_;
+  }
+
+ private:
+  void TakeLine() {
+    if (!LoaderTraceLine(line_) && text_.size() < kKept) text_.append(line_).append(1, '\n');
+    line_.clear();
+  }
+  std::string text_, line_;
+};
+
+// The line of what the trial load wrote that says what went wrong: the
+// loader's message ("Inconsistency detected by ld.so: ..."), dlerror()'s
+// text, or, in a build with AddressSanitizer, which catches the fault itself,
+// its report's first line ("==PID==ERROR: AddressSanitizer: SEGV on ..."),
+// without the banner lines around it and the process number.
+std::string TellingLine(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.size() > 4 && line.starts_with("==")) {
+      const std::size_t close = line.find("==", 2);
+      if (close != std::string_view::npos && close > 2 &&
+          line.substr(2, close - 2).find_first_not_of("0123456789") == std::string_view::npos)
+        line.remove_prefix(close + 2);
+    }
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    if (line.empty() || line.find_first_not_of('=') == std::string_view::npos ||
+        line == "AddressSanitizer:DEADLYSIGNAL")
+      continue;
+    // The loader's own messages are one line, but a file's damage may put
+    // anything in them: shown printable and cut.
+    return Excerpt(line, 200);
+  }
+  return "";
+}
+
+// `text` with every `name` in it said as `as`.
+std::string Renamed(std::string text, const std::string& name, const std::string& as) {
+  if (name == as) return text;
+  for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += as.size()) text.replace(at, name.size(), as);
+  return text;
+}
+
+// The exit status with which the loader stops a process it cannot go on in
+// ("Inconsistency detected by ld.so").
+constexpr int kLoaderStopped = 127;
+
+// Whether the text holds a sanitizer's report ("==PID==ERROR: ..."), which
+// ends the process itself after a fault.
+bool SanitizerReport(std::string_view text) {
+  for (std::size_t at = text.find("=="); at != std::string_view::npos; at = text.find("==", at + 2)) {
+    if (at != 0 && text[at - 1] != '\n') continue;
+    const std::size_t close = text.find("==", at + 2);
+    if (close != std::string_view::npos && close > at + 2 &&
+        text.substr(at + 2, close - at - 2).find_first_not_of("0123456789") == std::string_view::npos &&
+        text.substr(close + 2).starts_with("ERROR:"))
+      return true;
+  }
+  return false;
+}
+
+std::string SignalName(int sig) {
+  const char* abbrev = sigabbrev_np(sig);
+  const char* description = strsignal(sig);
+  std::string name = abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+  return description ? name + " (" + description + ")" : name;
+}
+
+// While the trial runs, a child of this process is reaped by waitpid() alone:
+// a SIGCHLD that the process inherited as ignored would have the system reap
+// it, and its end would be lost. The disposition is put back afterwards.
+class ChildrenKept {
+ public:
+  ChildrenKept() {
+    if (sigaction(SIGCHLD, nullptr, &old_) == 0 &&
+        (old_.sa_handler == SIG_IGN || (old_.sa_flags & SA_NOCLDWAIT) != 0)) {
+      struct sigaction keep{};
+      keep.sa_handler = SIG_DFL;
+      sigemptyset(&keep.sa_mask);
+      changed_ = sigaction(SIGCHLD, &keep, nullptr) == 0;
+    }
+  }
+  ~ChildrenKept() {
+    if (changed_) sigaction(SIGCHLD, &old_, nullptr);
+  }
+  ChildrenKept(const ChildrenKept&) = delete;
+  ChildrenKept& operator=(const ChildrenKept&) = delete;
+
+ private:
+  struct sigaction old_{};
+  bool changed_ = false;
+};
+
+// How a trial child says how it ended, one byte on its own pipe: a module's
+// code may end the process with any status, so no exit status can say it.
+constexpr char kTrialThrough = 'T';     // loaded, looked up and unloaded
+constexpr char kTrialFailed = 'F';      // failed, why written on its standard error
+constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
+constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints next
+constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
+
+// Ends the trial child, having said how on `done` first.
+[[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
+  const char said[2] = {how, detail};
+  [[maybe_unused]] const ssize_t ignored = ::write(done, said, how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1);
+  ::_exit(status);
+}
+
+// Whether the address space this process may still take lacks room for
+// another copy of the file: the loader says only that it could not map it.
+bool NoRoomFor(off_t size) {
+  if (size <= 0) return false;
+  void* probe = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return errno == ENOMEM;
+  ::munmap(probe, static_cast<std::size_t>(size));
+  return false;
+}
+
+// Whether the definition at `address` has a version in the object that
+// defines it (its symbol's entry of DT_VERSYM names one; indexes 0 and 1 do not).
+bool DefinedWithAVersion(const void* address) {
+  Dl_info info{};
+  void* entry = nullptr;
+  if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) return true;
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  link_map* object = nullptr;
+  if (!dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) || !object || !object->l_ld)
+    return true;
+  const ElfW(Sym)* symbols = nullptr;
+  const std::uint16_t* versions = nullptr;
+  // The loader has relocated the addresses of the dynamic section it mapped.
+  for (const ElfW(Dyn)* d = object->l_ld; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_SYMTAB) symbols = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr);
+    if (d->d_tag == DT_VERSYM) versions = reinterpret_cast<const std::uint16_t*>(d->d_un.d_ptr);
+  }
+  if (!versions) return false;
+  if (!symbols || symbol < symbols) return true;
+  return (versions[symbol - symbols] & 0x7fff) >= 2;
+}
+
+// A name taken with a version and without, as the loader binds it for the
+// loaded module `handle`: the versioned one is the version's library's, the
+// unversioned one found first (in the process's global scope, then the
+// module's) without a version, in a library that stands in for the other.
+bool RealMixedImport(void* handle, const MixedImport& m) {
+  void* library = dlopen(m.library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return false;
+  const bool versioned = dlvsym(library, m.name.c_str(), m.version.c_str()) != nullptr;
+  dlclose(library);
+  void* unversioned = dlsym(RTLD_DEFAULT, m.name.c_str());
+  if (!unversioned) unversioned = dlsym(handle, m.name.c_str());
+  return versioned && unversioned && !DefinedWithAVersion(unversioned);
+}
+
+// The child of the trial: loads the file, unloads it and ends, reporting on
+// `report` (its standard error too, where the loader writes) why it could not,
+// and on `done` how it ended: a module's constructor or destructor may end
+// the process itself, with any status, 0 included.
+[[noreturn]] void TrialChild(const std::string& loadName, off_t size, int report, int done, pid_t parent,
+                             const ModuleImports& imports) noexcept try {
+  // The trial never outlives the tool, however the tool ends (killed
+  // included): the system ends it with its parent. A parent that ended
+  // before this was set is seen by the child's new parent's number.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
+  // A process group of its own: a module's code that signals its whole group
+  // reaches the trial, not the tool.
+  (void)::setpgid(0, 0);
+  if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(done, kTrialFailed, 2);
+  // A module's constructors run here as well: they must not take the
+  // caller's input or print its output twice.
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    if (null > STDERR_FILENO) ::close(null);  // a descriptor fewer leaves the loader more
+  }
+  const auto fail = [done](const std::string& why) {
+    const std::string text = why + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    EndTrial(done, kTrialFailed, 1);
+  };
+  const auto loaderFailed = [&](const char* call) {
+    const char* why = dlerror();
+    // A full table of open files (the loader could not open the file or a
+    // library it needs) is no fault of the file.
+    if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(done, kTrialOpenFiles, 1, static_cast<char>(error));
+    fail(why ? why : std::string(call) + " failed");
+  };
+  void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle && NoRoomFor(size)) EndTrial(done, kTrialOutOfMemory, 1);
+  if (!handle) loaderFailed("dlopen");
+  // A weak import the loader did not find is 0 without a word; one of the C
+  // library's (__cxa_finalize, which runs the module's destructors when it is
+  // unloaded) the module needs all the same.
+  for (const WeakImport& w : imports.weak)
+    if (!dlvsym(handle, w.name.c_str(), w.version.c_str()))
+      fail("its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
+           ") is not found in the libraries it needs");
+  for (const MixedImport& m : imports.mixed)
+    if (!RealMixedImport(handle, m))
+      fail("its symbol table (DT_SYMTAB) names two of the symbols it takes from other files '" + Excerpt(m.name) +
+           "', one with a version and one without");
+  // A library that is no in-process server is refused here, before the tool
+  // loads it and runs its code in its own process (a library's constructors
+  // and destructors may print, or do worse). The loader's look-ups in the
+  // file's symbol tables that come next in the caller (the entry points, and
+  // dladdr() when the module asks for its own file) walk tables the loader
+  // took on trust as well.
+  for (std::size_t i = 0; i < std::size(kServerEntryPoints); ++i) {
+    void* symbol = dlsym(handle, kServerEntryPoints[i]);
+    if (!symbol) EndTrial(done, kTrialNoServer, 1, static_cast<char>(i));
+    Dl_info info{};
+    dladdr(symbol, &info);
+  }
+  // The resources are read by the caller straight from the mapped file, the
+  // type library before any code of the module's runs: every byte is read
+  // here once first.
+  if (auto resources = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol))) {
+    const ResourceTable* table = resources();
+    volatile unsigned char seen = 0;
+    for (std::size_t i = 0; table && i < table->count; ++i) {
+      const ResourceEntry& e = table->entries[i];
+      seen = seen ^ static_cast<unsigned char>(std::strlen(e.type));
+      for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
+    }
+  }
+  if (dlclose(handle) != 0) loaderFailed("dlclose");
+  // _exit, not exit: no handler of the caller's (atexit, the leak check of a
+  // sanitizer, stdio's buffers of the caller's output) runs in the copy.
+  EndTrial(done, kTrialThrough, 0);
+} catch (const std::bad_alloc&) {
+  EndTrial(done, kTrialOutOfMemory, 1);
+} catch (...) {
+  EndTrial(done, kTrialFailed, 2);
+}
+
+// How long the trial load may take. A loader stuck in a damaged file (a hash
+// chain that leads back to itself makes it look a symbol up forever), a
+// module constructor that never returns, or a sanitizer's report that blocks
+// would otherwise hang the tool.
+constexpr auto kTrialTime = std::chrono::seconds(10);
+
+// The child's end as a descriptor poll() waits on; -1 where the system has
+// none, and the wait then looks at the child every few milliseconds.
+int ChildEndFd(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
+
+// Loads the file once in a child process, which bears the damage when the
+// system loader faults or gives up on it: the loader trusts a file's program
+// headers and dynamic section, and a wrong value there makes it fault
+// (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
+// exit 127) instead of failing dlopen(). A child still running after
+// kTrialTime is killed. Throws std::runtime_error naming the file and how the
+// loader failed.
+void TrialLoad(const std::string& path, const std::string& loadName, off_t size, const ModuleImports& imports) {
+  const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
+  int ends[2], doneEnds[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
+  UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+  if (::pipe2(doneEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
+  UniqueFd doneRead(doneEnds[0]), doneWrite(doneEnds[1]);
+  ChildrenKept kept;
+  const pid_t parent = ::getpid();
+  const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
+  // The tools load a module before they start any thread, so the child
+  // inherits no lock that another thread held at the fork (of the allocator,
+  // the loader, stdio) and may call dlopen() as this process would.
+  const pid_t child = ::fork();
+  if (child < 0 && errno == ENOMEM) throw std::bad_alloc();
+  if (child < 0)
+    throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
+  if (child == 0) {
+    // The parent's ends are no use here, and each descriptor fewer leaves the loader one more.
+    ::close(readEnd.Release());
+    ::close(doneRead.Release());
+    TrialChild(loadName, size, writeEnd, doneWrite, parent, imports);
+  }
+  ::close(writeEnd.Release());
+  ::close(doneWrite.Release());
+  UniqueFd childEnd(ChildEndFd(child));
+
+  // Only the start of what the child writes is kept; the rest is read and
+  // dropped, so a child that writes much never blocks on a full pipe. The
+  // pipe may stay open after the child ended (a process the module started
+  // holds it): the child's end, not the pipe's, ends the wait.
+  ReportText report;
+  char buf[1024];
+  bool piped = true;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended > 0) break;
+    if (ended < 0 && errno != EINTR)
+      throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
+                               std::to_string(kTrialTime.count()) + " seconds");
+    }
+    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {childEnd, POLLIN, 0}};
+    // Without a descriptor for the child's end, the child is looked at again every few milliseconds.
+    const int wait = static_cast<int>(childEnd >= 0 ? left.count() : std::min<long long>(left.count(), 20));
+    if (::poll(watched, 2, wait) > 0 && piped && watched[0].revents != 0) {
+      const ssize_t got = ::read(readEnd, buf, sizeof buf);
+      if (got > 0)
+        report.Add({buf, static_cast<std::size_t>(got)});
+      else if (got == 0 || errno != EINTR)
+        piped = false;
+    }
+  }
+  // What the child wrote before it ended is in the pipe now, at most what a
+  // pipe holds; a process the module started may write on.
+  constexpr std::size_t kDrained = 1 << 20;
+  if (piped && ::fcntl(readEnd, F_SETFL, O_NONBLOCK) == 0)
+    for (std::size_t drained = 0; drained < kDrained;) {
+      const ssize_t got = ::read(readEnd, buf, sizeof buf);
+      if (got <= 0) break;
+      report.Add({buf, static_cast<std::size_t>(got)});
+      drained += static_cast<std::size_t>(got);
+    }
+  char how[2] = {};
+  const ssize_t saidBytes = ::read(doneRead, how, sizeof how);
+  const bool said = saidBytes >= 1;
+  if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
+  if (saidBytes == 2 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(how[1]));
+  if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kServerEntryPoints))
+    throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[static_cast<unsigned char>(how[1])] +
+                             ")");
+
+  // The loader names the file by its full name: the user's is said in its place.
+  const std::string& text = report.Text();
+  const std::string line = TellingLine(Renamed(text, loadName, path));
+  if (WIFSIGNALED(status))
+    throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) +
+                             (line.empty() ? "" : ": " + line));
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Ended without a word on its pipe, by the module's code unless the loader
+  // (which stops the process with 127 and its message) or a sanitizer (which
+  // catches a fault and reports it) did.
+  if (!said && !(exitStatus == kLoaderStopped && !line.empty()) && !SanitizerReport(text))
+    throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
+                             std::to_string(exitStatus) + ")" + (line.empty() ? "" : ": " + line));
+  throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
+}
+
+
+// ---- a module replaced while it is loaded
+//
+// The loader is handed the module's name, and opens whatever that name leads
+// to when it gets there: an installer may have renamed another file over it,
+// or unlinked it and begun writing a new one, since the check. A copy still
+// being written faults while the loader maps or relocates it. Such a fault,
+// on the loading thread, where the name no longer leads to the file checked,
+// is no fault of the tool's and no signal: it ends the process with the
+// refusal, made beforehand, as a signal handler may only write and exit. Any
+// other fault, and one another process sends, goes to the disposition there was.
+
+// Whether the file named `full` is still the file checked, as it was: the
+// same file, size and times. Only calls a signal handler may make.
+bool StillNamed(const char* full, const struct stat& checked) noexcept {
+  struct stat now{};
+  return ::stat(full, &now) == 0 && SameFileAndState(now, checked);
+}
+
+struct ReplacementGuard {
+  std::atomic<pid_t> thread{0};  // the loading thread, while the guard is up; 0 otherwise
+  const char* full = nullptr;
+  struct stat checked{};
+  const char* refusal = nullptr;
+  std::size_t refusalSize = 0;
+  struct sigaction previousSegv{}, previousBus{};
+};
+ReplacementGuard g_guard;
+std::mutex g_loading;  // one load at a time, as the guard has room for one
+
+constexpr int kRefusedStatus = 1;
+
+pid_t ThisThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+void OnLoadFault(int sig, siginfo_t* info, void*) {
+  if (!SentByProcess(*info) && g_guard.thread == ThisThread() && !StillNamed(g_guard.full, g_guard.checked)) {
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, g_guard.refusal, g_guard.refusalSize);
+    ::_exit(kRefusedStatus);
+  }
+  LeaveToPrevious(sig, *info, sig == SIGBUS ? g_guard.previousBus : g_guard.previousSegv);
+}
+
+// The guard up for the loader's calls within its scope.
+class GuardedLoad {
+ public:
+  GuardedLoad(const std::string& full, const struct stat& checked, const std::string& refusal)
+      : refusal_(refusal) {
+    g_guard.full = full.c_str();
+    g_guard.checked = checked;
+    g_guard.refusal = refusal_.data();
+    g_guard.refusalSize = refusal_.size();
+    struct sigaction guard{};
+    guard.sa_sigaction = OnLoadFault;
+    // On the tool's own stack for faults where there is one: a stack that ran
+    // out is passed on to the tool's handler.
+    guard.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&guard.sa_mask);
+    segv_ = ::sigaction(SIGSEGV, &guard, &g_guard.previousSegv) == 0;
+    bus_ = ::sigaction(SIGBUS, &guard, &g_guard.previousBus) == 0;
+    g_guard.thread = ThisThread();
+  }
+  ~GuardedLoad() {
+    g_guard.thread = 0;
+    if (segv_) ::sigaction(SIGSEGV, &g_guard.previousSegv, nullptr);
+    if (bus_) ::sigaction(SIGBUS, &g_guard.previousBus, nullptr);
+  }
+  GuardedLoad(const GuardedLoad&) = delete;
+  GuardedLoad& operator=(const GuardedLoad&) = delete;
+
+ private:
+  const std::string& refusal_;
+  bool segv_ = false, bus_ = false;
+};
+
+// ---- which file the loader mapped
+//
+// A file's device and inode as the mappings of this process show them. On an
+// overlay file system (on older kernels) or in some containers a mapping
+// shows the file beneath, whose device differs from what stat() says of the
+// name: so a file mapped by the loader is compared with the same file mapped
+// here, never with what stat() says.
+struct MappedFile {
+  unsigned major = 0, minor = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const MappedFile&) const = default;
+};
+
+// The file mapped at `address`, from /proc/self/maps; none where that cannot be read.
+std::optional<MappedFile> MappedFileAt(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return std::nullopt;
+  std::optional<MappedFile> found;
+  char line[512];
+  bool lineStart = true;
+  while (!found && std::fgets(line, sizeof line, maps)) {
+    const bool whole = std::strchr(line, '\n') != nullptr;
+    const bool start = lineStart;
+    lineStart = whole;
+    std::uintptr_t from = 0, to = 0;
+    MappedFile file;
+    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to, &file.major,
+                             &file.minor, &file.inode) == 5 &&
+        from <= at && at < to && file.inode != 0)
+      found = file;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+// The file the descriptor `fd` reads, as a mapping of it shows it.
+std::optional<MappedFile> MappedFileOf(int fd) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* at = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (at == MAP_FAILED) return std::nullopt;
+  std::optional<MappedFile> file = MappedFileAt(at);
+  ::munmap(at, page);
+  return file;
+}
+
+// Whether the object the loader just loaded as `handle` is the file checked:
+// the same file mapped, where the mappings can be read, else the name still
+// leading to it.
+bool LoadedTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file) {
+  link_map* object = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &object) == 0 && object && object->l_ld) {
+    // Its dynamic section lies in a segment mapped from its file.
+    const std::optional<MappedFile> loaded = MappedFileAt(object->l_ld);
+    const std::optional<MappedFile> checked = loaded ? MappedFileOf(file.fd) : std::nullopt;
+    if (loaded && checked) return *loaded == *checked;
+  }
+  return StillNamed(full.c_str(), file.state);
+}
+
+// The handle of a module this process has loaded already by this name or as
+// this file: mapped and relocated, dlopen() only counts another reference to
+// it. None where it is not loaded.
+void* AlreadyLoaded(const std::string& full) { return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
+}  // namespace
+
+std::string LoaderTokenIn(const std::string& full) {
+  // The loader reads "$NAME" where no letter, digit or underscore follows,
+  // and "${NAME}".
+  for (std::size_t at = full.find('$'); at != std::string::npos; at = full.find('$', at + 1)) {
+    const bool braced = at + 1 < full.size() && full[at + 1] == '{';
+    const std::size_t from = at + 1 + (braced ? 1 : 0);
+    for (const std::string_view token : {"ORIGIN", "LIB", "PLATFORM"}) {
+      if (full.compare(from, token.size(), token) != 0) continue;
+      const std::size_t after = from + token.size();
+      const bool ends = braced ? after < full.size() && full[after] == '}'
+                               : after == full.size() || !(std::isalnum(static_cast<unsigned char>(full[after])) || full[after] == '_');
+      if (ends) return full.substr(at, after + (braced ? 1 : 0) - at);
+    }
+  }
+  return "";
+}
+
+// The file handed to the system loader, checked first: the loader takes a
+// damaged file's word for what to map and faults on it. The check names the
+// faults of the headers it reads; the trial load catches any other the loader
+// meets while it maps, relocates and unloads the file.
+void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
+  // The loader opens a module by its full name, which the system takes only
+  // below PATH_MAX bytes: a file in a folder nested deeper is refused by its
+  // length, not by a loader's message its long name would crowd out.
+  const std::string full = FullPath(path);
+  if (full.size() >= PATH_MAX)
+    throw std::runtime_error(path + ": cannot be loaded: its full name is " + std::to_string(full.size()) +
+                             " bytes, and the system loader takes no name of more than " +
+                             std::to_string(PATH_MAX - 1) + " (move it to a folder nearer the root)");
+  if (const std::string token = LoaderTokenIn(full); !token.empty())
+    throw std::runtime_error(path + ": cannot be loaded: its full name holds '" + token +
+                             "', which the system loader reads as a folder of its own choosing, so it would open "
+                             "another file than the one named; rename the folder");
+  if (LeadsThroughProc(full))
+    throw std::runtime_error(path + ": cannot be loaded: its name leads through /proc, which names what this process has open: "
+                             "another file, or none, for any other process (its trial load, a host reading the registry); "
+                             "name the module file itself");
+  const CheckedModuleFile file = OpenCheckedModuleFile(path);
+  if (void* loaded = AlreadyLoaded(full)) return loaded;
+
+  const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
+  const auto requireStillNamed = [&] {
+    if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
+  };
+  requireStillNamed();
+  try {
+    TrialLoad(path, full, file.state.st_size, file.imports);
+  } catch (const std::runtime_error&) {
+    // The trial met whatever the name led to then.
+    requireStillNamed();
+    throw;
+  }
+  requireStillNamed();
+
+  const std::lock_guard<std::mutex> one(g_loading);
+  const std::string refusal =
+      std::string(program_invocation_short_name) + ": " + (wording ? wording(replaced) : replaced) + "\n";
+  const GuardedLoad guard(full, file.state, refusal);
+  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    const int error = why ? OpenFilesLimitSaid(why) : 0;
+    requireStillNamed();
+    throw std::runtime_error(path + ": cannot be loaded: " +
+                             (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
+  }
+  if (!LoadedTheFileChecked(handle, full, file)) {
+    // Another file was loaded, none of whose code the tool calls: unloaded
+    // again, so that the name stands for no unchecked file in this process.
+    dlclose(handle);
+    throw std::runtime_error(replaced);
+  }
+  return handle;
+}
+
+std::string LoadedNameOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname)
+    throw AutomationError(E_FAIL, "Module", "the file of the module cannot be found");
+  return info.dli_fname;
+}
+
+std::string ModuleFileOf(const void* address) {
+  // The name the file was loaded by, as the platform reports a module's own
+  // file name: a symbolic link on the way is kept, not resolved.
+  return FullPath(LoadedNameOf(address));
+}
+
+std::string ModuleFolderOf(const void* address) {
+  // The file's full name, from the root: a file at the root is in the folder "/".
+  return std::filesystem::path(ModuleFileOf(address)).parent_path().string();
+}
+
+}  // namespace host

@@ -1,0 +1,156 @@
+// How the tools load a module, as a module's developer sees it: the system
+// loader is given the module by the name the user gave, so the libraries that
+// lie beside the module are found, and debuggers, valgrind and the loader's
+// own trace name the module's file; a name the loader would read its own
+// tokens in is refused, and a refusal quotes the loader's reason, not its trace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/command_support.h"
+#include "tests/host_temp_registry.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using qrvtest::Quote;
+
+class ModuleLoading : public ::testing::Test {
+ protected:
+  qrvtest::CommandOutcomeWithErrors Run(const std::string& line) {
+    return qrvtest::RunCommand(line, store_.Folder() + "/stderr.txt");
+  }
+  // A copy of the folder `from` at `real`, named through the link `link`.
+  void CopyBehindLink(const fs::path& from, const fs::path& real, const fs::path& link) {
+    fs::copy(from, real, fs::copy_options::recursive);
+    fs::create_directory_symlink(real, link);
+  }
+  static bool Have(const std::string& program) {
+    return qrvtest::RunCommand("command -v " + program + " >/dev/null 2>&1").exit_code == 0;
+  }
+
+  qrvtest::TempRegistry store_;
+};
+
+// A module linked with a library of its own that lies beside it (or in a
+// folder below it), whichever kind of run path names it and whether or not
+// the library has a soname: loaded by --module, registered by regsvr and
+// loaded again through the registry, all through a link to its folder, which
+// the module reports as its own.
+TEST_F(ModuleLoading, AModuleFindsTheLibrariesBesideIt) {
+  const std::string folders[] = {QRV_BESIDE_FOLDERS};
+  for (const fs::path from : folders) {
+    SCOPED_TRACE(from.filename().string());
+    const fs::path real = fs::path(store_.Folder()) / ("real-" + from.filename().string());
+    const fs::path link = fs::path(store_.Folder()) / from.filename();
+    CopyBehindLink(from, real, link);
+    const std::string module = Quote((link / "QRVTMB_HC9B30201.dll").string());
+
+    auto o = Run(Quote(QRV_DDHOST_FILE) + " --module " + module + " info");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path"), link.string());
+    o = Run(Quote(QRV_REGSVR_FILE) + " " + module);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    o = Run(Quote(QRV_DDHOST_FILE) + " --progid QRVTMB_HC9B30201 info");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path"), link.string());
+  }
+}
+
+// The loader reads $ORIGIN, $LIB and $PLATFORM (braced too) in a name it is
+// given as folders of its own choosing, and would open another file than the
+// one checked: such a name is refused by both tools before anything loads or
+// is registered. A dollar sign that starts no token is a letter like any other.
+TEST_F(ModuleLoading, AFullNameWithALoaderTokenIsRefused) {
+  const struct {
+    std::string folder;
+    bool refused;
+  } cases[] = {
+      {"$ORIGIN", true},      {"${ORIGIN}", true},  {"a$LIB", true},  {"${PLATFORM}x", true},
+      {"$ORIGINAL", false},   {"$origin", false},   {"${LIB", false}, {"$", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = fs::path(store_.Folder()) / c.folder;
+    fs::create_directory(folder);
+    fs::copy_file(qrvtest::ModuleFile(), folder / "m.dll");
+    const std::string module = Quote((folder / "m.dll").string());
+    for (const std::string& line : {Quote(QRV_DDHOST_FILE) + " --module " + module + " info",
+                                    Quote(QRV_REGSVR_FILE) + " " + module}) {
+      const auto o = Run(line);
+      if (!c.refused) {
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        continue;
+      }
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_NE(o.err.find((folder / "m.dll").string() + ": cannot be loaded: its full name holds '$"), std::string::npos)
+          << o.err;
+    }
+  }
+  fs::remove(store_.Path());  // what the loaded ones registered
+  EXPECT_EQ(Run(Quote(QRV_REGSVR_FILE) + " " + Quote(store_.Folder() + "/${ORIGIN}/m.dll")).exit_code, 1);
+  EXPECT_FALSE(fs::exists(store_.Path()));
+}
+
+// With the loader's trace on (LD_DEBUG), the trace names the module's file,
+// and a module whose library is missing is refused with the loader's reason,
+// not the trace's first line.
+TEST_F(ModuleLoading, TheLoadersTraceNamesTheModuleAndARefusalQuotesItsReason) {
+  const std::string module = fs::absolute(qrvtest::ModuleFile()).string();
+  auto o = Run("LD_DEBUG=files " + Quote(QRV_DDHOST_FILE) + " --module " + Quote(module) + " info");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.err.find("file=" + module), std::string::npos);
+  EXPECT_EQ(o.err.find("/proc/self/fd"), std::string::npos);
+
+  const fs::path lonely = fs::path(store_.Folder()) / "lonely";
+  fs::create_directory(lonely);
+  const std::string folders[] = {QRV_BESIDE_FOLDERS};
+  fs::copy_file(fs::path(folders[0]) / "QRVTMB_HC9B30201.dll", lonely / "m.dll");
+  for (const std::string debug : {"", "LD_DEBUG=libs,files "}) {
+    SCOPED_TRACE(debug);
+    o = Run(debug + Quote(QRV_DDHOST_FILE) + " --module " + Quote((lonely / "m.dll").string()) + " info");
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.err.find("ddhost: " + (lonely / "m.dll").string() +
+                         ": cannot be loaded: the system loader failed on it: libqrvbeside.so: cannot open shared object file"),
+              std::string::npos)
+        << o.err.substr(0, 2000);
+  }
+}
+
+// A debugger run on a tool stops in the module, where the module's own file
+// is named, and ends; so does valgrind's run of ddhost with its default
+// module, found beside ddhost as without it. Both on the tools built without
+// sanitizers, whose runtime neither debugger nor valgrind takes.
+TEST_F(ModuleLoading, ADebuggerAndValgrindSeeTheModulesFile) {
+  if (qrvtest::PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
+  const std::string tools = fs::canonical(qrvtest::PlainTools()).string();
+  const std::string module = tools + "/QRVTMB_HC9B30201.dll";
+  if (Have("gdb")) {
+    const std::string gdb = "timeout -s KILL 120 gdb -q -batch -nx -ex 'set breakpoint pending on' -ex ";
+    const struct {
+      std::string breakAt, tool;
+    } runs[] = {
+        {"DllGetClassObject", Quote(tools + "/ddhost") + " info"},
+        {"DllRegisterServer", Quote(tools + "/regsvr") + " " + Quote(module)},
+    };
+    for (const auto& r : runs) {
+      SCOPED_TRACE(r.tool);
+      const auto o = Run(gdb + "'break " + r.breakAt + "' -ex run -ex bt -ex kill --args " + r.tool);
+      EXPECT_EQ(o.exit_code, 0) << o.err;
+      EXPECT_NE(o.out.find("in " + r.breakAt + " () from " + module), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find("/proc/self/fd"), std::string::npos) << o.out;
+    }
+  }
+  if (Have("valgrind")) {
+    const auto o = Run("timeout -s KILL 300 valgrind -q --error-exitcode=99 " + Quote(tools + "/ddhost") + " info");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(Json::parse(o.out).at("server_path"), tools);
+  }
+}
+
+}  // namespace
