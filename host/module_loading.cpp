@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,122 @@ bool LeadsThroughProc(const std::string& full) {
     if (::statfs(at.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) return true;
   }
   return false;
+}
+
+// ---- which file the loader mapped
+//
+// The loader opens the module by its name, which an installer may have put
+// another file under since the check: what it mapped is the file checked
+// where it is that very file, or a copy of it, every segment the loader
+// mapped from it holding the bytes the file checked holds there.
+
+// A file's device and inode as the mappings of this process show them. On an
+// overlay file system (on older kernels) or in some containers a mapping
+// shows the file beneath, whose device differs from what stat() says of the
+// name: so a file the loader mapped is compared with the checked file mapped
+// here, never with what stat() says.
+struct MappedFile {
+  unsigned major = 0, minor = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const MappedFile&) const = default;
+};
+
+// The file mapped at `address`, from /proc/self/maps; none where that cannot be read.
+std::optional<MappedFile> MappedFileAt(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return std::nullopt;
+  std::optional<MappedFile> found;
+  char line[512];
+  bool lineStart = true;
+  while (!found && std::fgets(line, sizeof line, maps)) {
+    const bool start = lineStart;
+    lineStart = std::strchr(line, '\n') != nullptr;
+    std::uintptr_t from = 0, to = 0;
+    MappedFile file;
+    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to, &file.major,
+                             &file.minor, &file.inode) == 5 &&
+        from <= at && at < to && file.inode != 0)
+      found = file;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+// The file the descriptor `fd` reads, as a mapping of it shows it.
+std::optional<MappedFile> MappedFileOf(int fd) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* at = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (at == MAP_FAILED) return std::nullopt;
+  std::optional<MappedFile> file = MappedFileAt(at);
+  ::munmap(at, page);
+  return file;
+}
+
+// The loaded object's memory is read as it lies, around the redzones a
+// sanitizer may have marked between its globals: no sanitizer's check here.
+[[gnu::no_sanitize_address]] bool SameBytes(const unsigned char* mapped, const unsigned char* read, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<const volatile unsigned char*>(mapped)[i] != read[i]) return false;
+  return true;
+}
+
+// Reads one byte of every page from `at` for `size` bytes: a page that lies
+// beyond the end of the file mapped faults now.
+[[gnu::no_sanitize_address]] void Touch(const unsigned char* at, std::size_t size) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t i = 0; i < size; i += page) (void)static_cast<const volatile unsigned char*>(at)[i];
+  if (size > 0) (void)static_cast<const volatile unsigned char*>(at)[size - 1];
+}
+
+struct LoadedSegments {
+  link_map* object;
+  const ElfW(Phdr)* headers = nullptr;
+  std::size_t count = 0;
+};
+
+// Whether the object the loader loaded as `handle` is the file checked
+// through `fd`, or a copy of it. The segments it may write (relocated since)
+// are read through instead, so that a copy cut short within them faults
+// here, where a fault is looked at, rather than later in the module's code.
+bool HoldsTheFileChecked(void* handle, int fd) {
+  LoadedSegments loaded{nullptr};
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &loaded.object) != 0 || !loaded.object) return false;
+  // Its dynamic section lies in a segment mapped from its file.
+  if (loaded.object->l_ld) {
+    const std::optional<MappedFile> mapped = MappedFileAt(loaded.object->l_ld);
+    const std::optional<MappedFile> checked = mapped ? MappedFileOf(fd) : std::nullopt;
+    if (mapped && checked && *mapped == *checked) return true;
+  }
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* segments = static_cast<LoadedSegments*>(data);
+        if (info->dlpi_addr != segments->object->l_addr || !info->dlpi_name ||
+            std::strcmp(info->dlpi_name, segments->object->l_name) != 0)
+          return 0;
+        segments->headers = info->dlpi_phdr;
+        segments->count = info->dlpi_phnum;
+        return 1;
+      },
+      &loaded);
+  if (!loaded.headers) return false;
+  std::vector<unsigned char> read(64 * 1024);
+  for (std::size_t i = 0; i < loaded.count; ++i) {
+    const ElfW(Phdr)& p = loaded.headers[i];
+    if (p.p_type != PT_LOAD || p.p_filesz == 0) continue;
+    const auto* at = reinterpret_cast<const unsigned char*>(loaded.object->l_addr + p.p_vaddr);
+    if (p.p_flags & PF_W) {
+      Touch(at, p.p_filesz);
+      continue;
+    }
+    for (std::size_t done = 0; done < p.p_filesz;) {
+      const std::size_t want = std::min<std::size_t>(read.size(), p.p_filesz - done);
+      const ssize_t got = ::pread(fd, read.data(), want, static_cast<off_t>(p.p_offset + done));
+      if (got <= 0 || !SameBytes(at + done, read.data(), static_cast<std::size_t>(got))) return false;
+      done += static_cast<std::size_t>(got);
+    }
+  }
+  return true;
 }
 
 // ---- the trial load
@@ -240,6 +357,7 @@ constexpr char kTrialFailed = 'F';      // failed, why written on its standard e
 constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
 constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints next
 constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
+constexpr char kTrialOtherFile = 'R';    // the name led to another file than the one checked
 
 // Ends the trial child, having said how on `done` first.
 [[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
@@ -299,8 +417,8 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
 // `report` (its standard error too, where the loader writes) why it could not,
 // and on `done` how it ended: a module's constructor or destructor may end
 // the process itself, with any status, 0 included.
-[[noreturn]] void TrialChild(const std::string& loadName, off_t size, int report, int done, pid_t parent,
-                             const ModuleImports& imports) noexcept try {
+[[noreturn]] void TrialChild(const std::string& loadName, const CheckedModuleFile& file, int report, int done,
+                             pid_t parent) noexcept try {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
@@ -330,8 +448,12 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     fail(why ? why : std::string(call) + " failed");
   };
   void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && NoRoomFor(size)) EndTrial(done, kTrialOutOfMemory, 1);
+  if (!handle && NoRoomFor(file.state.st_size)) EndTrial(done, kTrialOutOfMemory, 1);
   if (!handle) loaderFailed("dlopen");
+  // What is tried is what the tool is to load: the file checked, not another
+  // the name led to by the time the loader opened it.
+  if (!HoldsTheFileChecked(handle, file.fd)) EndTrial(done, kTrialOtherFile, 1);
+  const ModuleImports& imports = file.imports;
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
   // unloaded) the module needs all the same.
@@ -400,8 +522,9 @@ int ChildEndFd(pid_t child) {
 // (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
 // exit 127) instead of failing dlopen(). A child still running after
 // kTrialTime is killed. Throws std::runtime_error naming the file and how the
-// loader failed.
-void TrialLoad(const std::string& path, const std::string& loadName, off_t size, const ModuleImports& imports) {
+// loader failed, or `replaced` where the name led the loader to another file.
+void TrialLoad(const std::string& path, const std::string& loadName, const CheckedModuleFile& file,
+               const std::string& replaced) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2], doneEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -424,7 +547,7 @@ void TrialLoad(const std::string& path, const std::string& loadName, off_t size,
     // The parent's ends are no use here, and each descriptor fewer leaves the loader one more.
     ::close(readEnd.Release());
     ::close(doneRead.Release());
-    TrialChild(loadName, size, writeEnd, doneWrite, parent, imports);
+    TrialChild(loadName, file, writeEnd, doneWrite, parent);
   }
   ::close(writeEnd.Release());
   ::close(doneWrite.Release());
@@ -438,16 +561,27 @@ void TrialLoad(const std::string& path, const std::string& loadName, off_t size,
   char buf[1024];
   bool piped = true;
   int status = 0;
+  // A process the module's code started in the trial (in the trial's process
+  // group, unless it left it) is ended with it, while the child, not yet
+  // reaped, keeps the group's number from being given to another.
+  const auto endTrial = [&] {
+    ::kill(-child, SIGKILL);
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  };
   for (;;) {
-    const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended > 0) break;
-    if (ended < 0 && errno != EINTR)
+    siginfo_t end{};
+    const int looked = ::waitid(P_PID, static_cast<id_t>(child), &end, WEXITED | WNOHANG | WNOWAIT);
+    if (looked == 0 && end.si_pid == child) {
+      endTrial();
+      break;
+    }
+    if (looked < 0 && errno != EINTR)
       throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      ::kill(child, SIGKILL);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+      endTrial();
       throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
                                std::to_string(kTrialTime.count()) + " seconds");
     }
@@ -477,6 +611,7 @@ void TrialLoad(const std::string& path, const std::string& loadName, off_t size,
   const bool said = saidBytes >= 1;
   if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
+  if (said && how[0] == kTrialOtherFile) throw std::runtime_error(replaced);
   if (saidBytes == 2 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(how[1]));
   if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kServerEntryPoints))
     throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[static_cast<unsigned char>(how[1])] +
@@ -572,75 +707,69 @@ class GuardedLoad {
   bool segv_ = false, bus_ = false;
 };
 
-// ---- which file the loader mapped
+// ---- a load that cannot wait for ever
 //
-// A file's device and inode as the mappings of this process show them. On an
-// overlay file system (on older kernels) or in some containers a mapping
-// shows the file beneath, whose device differs from what stat() says of the
-// name: so a file mapped by the loader is compared with the same file mapped
-// here, never with what stat() says.
-struct MappedFile {
-  unsigned major = 0, minor = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const MappedFile&) const = default;
+// Opening a named pipe waits for a writer, and the loader opens whatever the
+// module's name leads to when it gets there: a pipe put in its place would
+// hold the tool in that opening. A signal to the loading thread, again and
+// again from the deadline on, breaks such a wait (EINTR): the loader then
+// fails, and the refusal says the file was replaced. The work of a loader
+// that maps, relocates or runs a constructor goes on through it unharmed,
+// and the trial has already shown that its constructors end in time.
+class LoadDeadline {
+ public:
+  explicit LoadDeadline(std::chrono::seconds after) {
+    struct sigaction wake{};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    wake.sa_flags = 0;  // no SA_RESTART: the wait is broken, not taken up again
+    if (::sigaction(SIGALRM, &wake, &previous_) != 0) return;
+    handled_ = true;
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask_);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = ThisThread();
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+    armed_ = true;
+    itimerspec when{};
+    when.it_value.tv_sec = after.count();
+    when.it_interval.tv_nsec = 100'000'000;
+    ::timer_settime(timer_, 0, &when, nullptr);
+  }
+  ~LoadDeadline() {
+    if (armed_) ::timer_delete(timer_);
+    if (!handled_) return;
+    ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    ::sigaction(SIGALRM, &previous_, nullptr);
+  }
+  LoadDeadline(const LoadDeadline&) = delete;
+  LoadDeadline& operator=(const LoadDeadline&) = delete;
+
+ private:
+  struct sigaction previous_{};
+  sigset_t mask_{};
+  timer_t timer_{};
+  bool handled_ = false, armed_ = false;
 };
-
-// The file mapped at `address`, from /proc/self/maps; none where that cannot be read.
-std::optional<MappedFile> MappedFileAt(const void* address) {
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  std::FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return std::nullopt;
-  std::optional<MappedFile> found;
-  char line[512];
-  bool lineStart = true;
-  while (!found && std::fgets(line, sizeof line, maps)) {
-    const bool whole = std::strchr(line, '\n') != nullptr;
-    const bool start = lineStart;
-    lineStart = whole;
-    std::uintptr_t from = 0, to = 0;
-    MappedFile file;
-    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to, &file.major,
-                             &file.minor, &file.inode) == 5 &&
-        from <= at && at < to && file.inode != 0)
-      found = file;
-  }
-  std::fclose(maps);
-  return found;
-}
-
-// The file the descriptor `fd` reads, as a mapping of it shows it.
-std::optional<MappedFile> MappedFileOf(int fd) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  void* at = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (at == MAP_FAILED) return std::nullopt;
-  std::optional<MappedFile> file = MappedFileAt(at);
-  ::munmap(at, page);
-  return file;
-}
-
-// Whether the object the loader just loaded as `handle` is the file checked:
-// the same file mapped, where the mappings can be read, else the name still
-// leading to it.
-bool LoadedTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file) {
-  link_map* object = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &object) == 0 && object && object->l_ld) {
-    // Its dynamic section lies in a segment mapped from its file.
-    const std::optional<MappedFile> loaded = MappedFileAt(object->l_ld);
-    const std::optional<MappedFile> checked = loaded ? MappedFileOf(file.fd) : std::nullopt;
-    if (loaded && checked) return *loaded == *checked;
-  }
-  return StillNamed(full.c_str(), file.state);
-}
 
 // The handle of a module this process has loaded already by this name or as
 // this file: mapped and relocated, dlopen() only counts another reference to
-// it. None where it is not loaded.
-void* AlreadyLoaded(const std::string& full) { return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
-}  // namespace
+// it, so it is not tried again. None where it is not loaded: the loader then
+// reads no more of the file than its headers, and maps nothing.
+void* AlreadyLoaded(const std::string& full) {
+  const LoadDeadline deadline(kTrialTime);
+  return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
 
+// Where the full name `full` holds one of the loader's own tokens ($ORIGIN,
+// $LIB, $PLATFORM), which it would replace by a folder of its own choosing:
+// that token as it stands there; else "". The loader reads "$NAME" where no
+// letter, digit or underscore follows, and "${NAME}".
 std::string LoaderTokenIn(const std::string& full) {
-  // The loader reads "$NAME" where no letter, digit or underscore follows,
-  // and "${NAME}".
   for (std::size_t at = full.find('$'); at != std::string::npos; at = full.find('$', at + 1)) {
     const bool braced = at + 1 < full.size() && full[at + 1] == '{';
     const std::size_t from = at + 1 + (braced ? 1 : 0);
@@ -654,6 +783,7 @@ std::string LoaderTokenIn(const std::string& full) {
   }
   return "";
 }
+}  // namespace
 
 // The file handed to the system loader, checked first: the loader takes a
 // damaged file's word for what to map and faults on it. The check names the
@@ -669,7 +799,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
                              " bytes, and the system loader takes no name of more than " +
                              std::to_string(PATH_MAX - 1) + " (move it to a folder nearer the root)");
   if (const std::string token = LoaderTokenIn(full); !token.empty())
-    throw std::runtime_error(path + ": cannot be loaded: its full name holds '" + token +
+    throw std::runtime_error(path + ": cannot be loaded: its full name" + (full == path ? "" : " " + full) + " holds '" + token +
                              "', which the system loader reads as a folder of its own choosing, so it would open "
                              "another file than the one named; rename the folder");
   if (LeadsThroughProc(full))
@@ -680,32 +810,31 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   if (void* loaded = AlreadyLoaded(full)) return loaded;
 
   const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
-  const auto requireStillNamed = [&] {
-    if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
-  };
-  requireStillNamed();
   try {
-    TrialLoad(path, full, file.state.st_size, file.imports);
+    TrialLoad(path, full, file, replaced);
   } catch (const std::runtime_error&) {
-    // The trial met whatever the name led to then.
-    requireStillNamed();
+    // The trial met whatever the name led to then: where that was no longer
+    // the file checked, its failure says nothing of it.
+    if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
     throw;
   }
-  requireStillNamed();
 
   const std::lock_guard<std::mutex> one(g_loading);
   const std::string refusal =
       std::string(program_invocation_short_name) + ": " + (wording ? wording(replaced) : replaced) + "\n";
   const GuardedLoad guard(full, file.state, refusal);
-  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = [&] {
+    const LoadDeadline deadline(kTrialTime);
+    return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }();
   if (!handle) {
     const char* why = dlerror();
     const int error = why ? OpenFilesLimitSaid(why) : 0;
-    requireStillNamed();
+    if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
     throw std::runtime_error(path + ": cannot be loaded: " +
                              (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
   }
-  if (!LoadedTheFileChecked(handle, full, file)) {
+  if (!HoldsTheFileChecked(handle, file.fd)) {
     // Another file was loaded, none of whose code the tool calls: unloaded
     // again, so that the name stands for no unchecked file in this process.
     dlclose(handle);

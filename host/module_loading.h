@@ -24,21 +24,17 @@ using LoadWording = std::function<std::string(const std::string&)>;
 // gave it (symbolic links kept), so that it finds the libraries that lie
 // beside the module, and lists it, for debuggers, sanitizers and the module's
 // own code, by that name. The file is checked first and tried in a child
-// process; what the loader maps is the file checked, or the load is refused:
-// a file replaced while it is loaded (renamed over, or unlinked and written
-// anew) is refused in one line, also where the replacement makes the loader
-// fault: the refusal, put by `wording`, is then written to standard error
-// after the tool's name and the process ends with exit status 1. Throws
+// process; what the loader maps, in the trial and here, is the file checked
+// or a whole copy of it, or the load is refused: a file replaced while it is
+// loaded (renamed over, or unlinked and written anew) by another is refused
+// in one line, also where the replacement makes the loader fault: the
+// refusal, put by `wording`, is then written to standard error after the
+// tool's name and the process ends with exit status 1. Throws
 // std::runtime_error naming the file and the reason.
 void* LoadModuleFile(const std::string& path, const LoadWording& wording = {});
 
 // The name the system loader has for the loaded file that holds `address`.
 // Throws AutomationError when no loaded file holds it.
 std::string LoadedNameOf(const void* address);
-
-// Where the name `full` (a full file name) holds one of the loader's own
-// tokens ($ORIGIN, $LIB, $PLATFORM, also braced), which it would replace by a
-// folder of its own choosing: that token as it stands there; else "".
-std::string LoaderTokenIn(const std::string& full);
 
 }  // namespace host

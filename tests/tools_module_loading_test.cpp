@@ -4,9 +4,16 @@
 // own trace name the module's file; a name the loader would read its own
 // tokens in is refused, and a refusal quotes the loader's reason, not its trace.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -151,6 +158,64 @@ TEST_F(ModuleLoading, ADebuggerAndValgrindSeeTheModulesFile) {
     ASSERT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(Json::parse(o.out).at("server_path"), tools);
   }
+}
+
+// A process the code of a file started while the file was tried in a child
+// process ends with the trial: the file is refused (it is no in-process
+// server), and nothing of it is left running.
+TEST_F(ModuleLoading, AProcessAFileStartsInItsTrialEndsWithTheTrial) {
+  const std::string pids = store_.Folder() + "/forked.txt";
+  const auto o = Run("QRV_FORKED_PID_FILE=" + Quote(pids) + " " + Quote(QRV_DDHOST_FILE) + " --module " +
+                     Quote(QRV_FORKING_FILE) + " info");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("not an in-process server"), std::string::npos) << o.err;
+  std::ifstream in(pids);
+  int pid = 0;
+  ASSERT_TRUE(in >> pid) << "the library's code started no process";
+  // Ended, or ended and not yet reaped by whoever took it over.
+  const auto running = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  };
+  for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(running());
+  if (running()) ::kill(pid, SIGKILL);
+}
+
+// A named pipe put in the module's place once the module has been checked
+// and tried, just before the tool's own load: the system loader's opening of
+// it waits for a writer, which the tool breaks after 10 seconds, refusing the
+// module in one line as replaced. The opening to wait for is the module's
+// third: the check's, the look whether it is loaded already, the trial's.
+TEST_F(ModuleLoading, APipePutInTheModulesPlaceHoldsNoToolForEver) {
+  const fs::path module = fs::path(store_.Folder()) / "m.dll", pipe = fs::path(store_.Folder()) / "pipe";
+  fs::copy_file(qrvtest::ModuleFile(), module);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+  qrvtest::CommandOutcomeWithErrors o;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread tool([&] { o = Run("timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " + Quote(module.string()) + " info"); });
+  for (int opened = 0; opened < 3;) {
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    if (got <= 0) {
+      ADD_FAILURE() << "the openings of the module cannot be watched";
+      break;
+    }
+    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
+      if (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) ++opened;
+  }
+  fs::rename(pipe, module);
+  tool.join();
+  ::close(watch);
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_EQ(o.err, "ddhost: " + module.string() + ": cannot be loaded: it was replaced or changed while it was loaded\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -37,6 +39,61 @@ class ToolsSystem : public ::testing::Test {
     return qrvtest::RunCommand(line, scratch_.Path() + "/stderr.txt");
   }
   std::string Tool(const std::string& name) const { return Quote(PlainTools() + "/" + name); }
+
+  // An installer that puts a new module in place of the old one while tools
+  // start, alternately a whole copy and one cut short, through
+  // `install(name, bytes)`. The file loaded, by the trial and by the tool, is
+  // the file checked, so each run loads a whole copy, reporting the folder it
+  // was named in, or refuses in one line naming the file (one cut short, or
+  // one replaced while it was loaded); none ends by a signal (the system
+  // loader faults on a file cut short that it maps unchecked).
+  void RaceTheInstaller(const std::function<void(const std::string&, const std::string&)>& install) {
+    const std::string folder = scratch_.Path(), module = folder + "/m.dll";
+    const std::string good = qrvtest::ReadBytes(PlainTools() + "/QRVTMB_HC9B30201.dll");
+    ASSERT_GT(good.size(), 1'200'000u);
+    const std::string cut = good.substr(0, 1'200'000);
+    qrvtest::WriteBytes(module, good);
+    const std::string env = "QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " ";
+    ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
+    std::atomic<bool> stop{false};
+    std::thread installer([&] {
+      for (unsigned n = 1; !stop; ++n) install(module, n % 2 ? cut : good);
+    });
+    const std::string commands[] = {
+        "ddhost --module " + Quote(module) + " info",
+        "ddhost --module " + Quote(module) + " show tag",
+        "ddhost --progid QRVTMB_HC9B30201 info",
+        "regsvr " + Quote(module),
+    };
+    constexpr int kRuns = 60;
+    std::vector<int> runs(std::size(commands) * kRuns);
+    for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<int>(i);
+    std::atomic<int> loaded{0}, refused{0};
+    qrvtest::EachRowSideBySide(runs, [&](int run, std::size_t) {
+      const std::string& command = commands[static_cast<std::size_t>(run) % std::size(commands)];
+      SCOPED_TRACE(command);
+      const std::string tool = command.substr(0, command.find(' '));
+      const auto o = qrvtest::RunCommand(env + Tool(tool) + command.substr(tool.size()),
+                                         folder + "/stderr" + std::to_string(run) + ".txt");
+      if (o.exit_code == 0) {
+        ++loaded;
+        if (command.ends_with(" info")) {
+          EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
+        }
+        return;
+      }
+      ++refused;
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_NE(o.err.find(module), std::string::npos) << o.err;
+    });
+    stop = true;
+    installer.join();
+    // Both copies were met: the runs raced the installer.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+  }
+
 
   qrvtest::TempFolder scratch_{"tools-system"};
 };
@@ -167,60 +224,30 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
   }
 }
 
-// An installer that renames a new module over the old one while a tool
-// starts: the file loaded, by the trial and by the tool, is the file checked,
-// so each run loads a whole copy, reporting the folder it was named in, or
-// refuses one cut short in one line naming it; none ends by a signal (the
-// system loader faults on a file cut short that it is handed unchecked).
+// Renamed over the old one.
 TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
-  const std::string folder = scratch_.Path(), module = folder + "/m.dll";
-  const std::string good = qrvtest::ReadBytes(PlainTools() + "/QRVTMB_HC9B30201.dll");
-  ASSERT_GT(good.size(), 1'200'000u);
-  const std::string cut = good.substr(0, 1'200'000);
-  qrvtest::WriteBytes(module, good);
-  const std::string env = "QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " ";
-  ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
-  std::atomic<bool> stop{false};
-  std::thread installer([&] {
-    for (unsigned n = 1; !stop; ++n) {
-      const std::string next = folder + "/next.tmp";
-      qrvtest::WriteBytes(next, n % 2 ? cut : good);
-      std::rename(next.c_str(), module.c_str());
-    }
+  RaceTheInstaller([](const std::string& module, const std::string& bytes) {
+    const std::string next = module + ".next";
+    qrvtest::WriteBytes(next, bytes);
+    std::rename(next.c_str(), module.c_str());
   });
-  const std::string commands[] = {
-      "ddhost --module " + Quote(module) + " info",
-      "ddhost --module " + Quote(module) + " show tag",
-      "ddhost --progid QRVTMB_HC9B30201 info",
-      "regsvr " + Quote(module),
-  };
-  constexpr int kRuns = 60;
-  std::vector<int> runs(std::size(commands) * kRuns);
-  for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<int>(i);
-  std::atomic<int> loaded{0}, refused{0};
-  qrvtest::EachRowSideBySide(runs, [&](int run, std::size_t) {
-    const std::string& command = commands[static_cast<std::size_t>(run) % std::size(commands)];
-    SCOPED_TRACE(command);
-    const std::string tool = command.substr(0, command.find(' '));
-    const auto o = qrvtest::RunCommand(env + Tool(tool) + command.substr(tool.size()),
-                                       folder + "/stderr" + std::to_string(run) + ".txt");
-    if (o.exit_code == 0) {
-      ++loaded;
-      if (command.ends_with(" info")) {
-        EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
-      }
-      return;
+}
+
+// The old one unlinked, and the new one written under its name in pieces, as
+// a copy over a slow link arrives, then left there a while, whole.
+TEST_F(ToolsSystem, AModuleUnlinkedAndWrittenAnewWhileAToolStartsIsLoadedAsItWasChecked) {
+  RaceTheInstaller([](const std::string& module, const std::string& bytes) {
+    std::remove(module.c_str());
+    std::ofstream out(module, std::ios::binary);
+    constexpr std::size_t kPiece = 256 * 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      out.write(bytes.data() + at, static_cast<std::streamsize>(std::min(kPiece, bytes.size() - at)));
+      out.flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ++refused;
-    EXPECT_EQ(o.exit_code, 1) << o.err;
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    EXPECT_NE(o.err.find(module), std::string::npos) << o.err;
+    out.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
-  stop = true;
-  installer.join();
-  // Both copies were met: the runs raced the installer.
-  EXPECT_GT(loaded, 0);
-  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
