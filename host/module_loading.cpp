@@ -109,18 +109,20 @@ bool LeadsThroughProc(const std::string& full) {
 //
 // The loader opens the module by its name, which an installer may have put
 // another file under since the check: what it mapped is the file checked
-// where it is that very file, or a copy of it, every segment the loader
-// mapped from it holding the bytes the file checked holds there.
+// where it is that very file, or a whole copy of it, byte for byte.
 
-// A file's device and inode as the mappings of this process show them. On an
-// overlay file system (on older kernels) or in some containers a mapping
-// shows the file beneath, whose device differs from what stat() says of the
-// name: so a file the loader mapped is compared with the checked file mapped
-// here, never with what stat() says.
+// A file's device and inode as the mappings of this process show them, and
+// the range of the mapping. On an overlay file system (on older kernels) or
+// in some containers a mapping shows the file beneath, whose device differs
+// from what stat() says of the name: so a file the loader mapped is compared
+// with the checked file mapped here, never with what stat() says.
 struct MappedFile {
   unsigned major = 0, minor = 0;
   std::uint64_t inode = 0;
-  bool operator==(const MappedFile&) const = default;
+  std::uintptr_t from = 0, to = 0;
+  bool SameFile(const MappedFile& other) const {
+    return major == other.major && minor == other.minor && inode == other.inode;
+  }
 };
 
 // The file mapped at `address`, from /proc/self/maps; none where that cannot be read.
@@ -134,11 +136,10 @@ std::optional<MappedFile> MappedFileAt(const void* address) {
   while (!found && std::fgets(line, sizeof line, maps)) {
     const bool start = lineStart;
     lineStart = std::strchr(line, '\n') != nullptr;
-    std::uintptr_t from = 0, to = 0;
     MappedFile file;
-    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to, &file.major,
-                             &file.minor, &file.inode) == 5 &&
-        from <= at && at < to && file.inode != 0)
+    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &file.from, &file.to,
+                             &file.major, &file.minor, &file.inode) == 5 &&
+        file.from <= at && at < file.to && file.inode != 0)
       found = file;
   }
   std::fclose(maps);
@@ -155,70 +156,53 @@ std::optional<MappedFile> MappedFileOf(int fd) {
   return file;
 }
 
-// The loaded object's memory is read as it lies, around the redzones a
-// sanitizer may have marked between its globals: no sanitizer's check here.
-[[gnu::no_sanitize_address]] bool SameBytes(const unsigned char* mapped, const unsigned char* read, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (static_cast<const volatile unsigned char*>(mapped)[i] != read[i]) return false;
+// The file mapped as `mapped`, opened: through the mapping itself where the
+// system lets this process (/proc/self/map_files, for a process with the
+// right to restore others), else through the name `full` where it still
+// leads to that file; -1 where neither does.
+UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& full) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped.from, mapped.to);
+  UniqueFd file(::open(name, O_RDONLY | O_CLOEXEC));
+  if (file >= 0) return file;
+  file = UniqueFd(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat st{};
+  if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd(-1);
+  const std::optional<MappedFile> named = MappedFileOf(file);
+  return named && named->SameFile(mapped) ? std::move(file) : UniqueFd(-1);
+}
+
+// Whether two files hold the same bytes.
+bool SameBytes(int a, int b) {
+  struct stat sa{}, sb{};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<char> left(kPiece), right(kPiece);
+  for (off_t at = 0; at < sa.st_size;) {
+    const ssize_t got = ::pread(a, left.data(), kPiece, at);
+    if (got <= 0 || ::pread(b, right.data(), static_cast<std::size_t>(got), at) != got ||
+        std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) != 0)
+      return false;
+    at += got;
+  }
   return true;
 }
 
-// Reads one byte of every page from `at` for `size` bytes: a page that lies
-// beyond the end of the file mapped faults now.
-[[gnu::no_sanitize_address]] void Touch(const unsigned char* at, std::size_t size) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  for (std::size_t i = 0; i < size; i += page) (void)static_cast<const volatile unsigned char*>(at)[i];
-  if (size > 0) (void)static_cast<const volatile unsigned char*>(at)[size - 1];
-}
-
-struct LoadedSegments {
-  link_map* object;
-  const ElfW(Phdr)* headers = nullptr;
-  std::size_t count = 0;
-};
-
-// Whether the object the loader loaded as `handle` is the file checked
-// through `fd`, or a copy of it. The segments it may write (relocated since)
-// are read through instead, so that a copy cut short within them faults
-// here, where a fault is looked at, rather than later in the module's code.
-bool HoldsTheFileChecked(void* handle, int fd) {
-  LoadedSegments loaded{nullptr};
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &loaded.object) != 0 || !loaded.object) return false;
+// Whether the object the loader loaded as `handle` (by the name `full`) is
+// the file checked through `fd`, or a whole copy of it.
+bool HoldsTheFileChecked(void* handle, const std::string& full, int fd) {
+  link_map* object = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_ld) return false;
   // Its dynamic section lies in a segment mapped from its file.
-  if (loaded.object->l_ld) {
-    const std::optional<MappedFile> mapped = MappedFileAt(loaded.object->l_ld);
-    const std::optional<MappedFile> checked = mapped ? MappedFileOf(fd) : std::nullopt;
-    if (mapped && checked && *mapped == *checked) return true;
+  const std::optional<MappedFile> mapped = MappedFileAt(object->l_ld);
+  if (!mapped) {
+    // Without /proc: the name still leads to the file checked.
+    struct stat named{}, checked{};
+    return ::stat(full.c_str(), &named) == 0 && ::fstat(fd, &checked) == 0 && SameFileAndState(named, checked);
   }
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto* segments = static_cast<LoadedSegments*>(data);
-        if (info->dlpi_addr != segments->object->l_addr || !info->dlpi_name ||
-            std::strcmp(info->dlpi_name, segments->object->l_name) != 0)
-          return 0;
-        segments->headers = info->dlpi_phdr;
-        segments->count = info->dlpi_phnum;
-        return 1;
-      },
-      &loaded);
-  if (!loaded.headers) return false;
-  std::vector<unsigned char> read(64 * 1024);
-  for (std::size_t i = 0; i < loaded.count; ++i) {
-    const ElfW(Phdr)& p = loaded.headers[i];
-    if (p.p_type != PT_LOAD || p.p_filesz == 0) continue;
-    const auto* at = reinterpret_cast<const unsigned char*>(loaded.object->l_addr + p.p_vaddr);
-    if (p.p_flags & PF_W) {
-      Touch(at, p.p_filesz);
-      continue;
-    }
-    for (std::size_t done = 0; done < p.p_filesz;) {
-      const std::size_t want = std::min<std::size_t>(read.size(), p.p_filesz - done);
-      const ssize_t got = ::pread(fd, read.data(), want, static_cast<off_t>(p.p_offset + done));
-      if (got <= 0 || !SameBytes(at + done, read.data(), static_cast<std::size_t>(got))) return false;
-      done += static_cast<std::size_t>(got);
-    }
-  }
-  return true;
+  if (const std::optional<MappedFile> checked = MappedFileOf(fd); checked && checked->SameFile(*mapped)) return true;
+  const UniqueFd loaded = OpenMappedFile(*mapped, full);
+  return loaded >= 0 && SameBytes(loaded, fd);
 }
 
 // ---- the trial load
@@ -452,7 +436,7 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   if (!handle) loaderFailed("dlopen");
   // What is tried is what the tool is to load: the file checked, not another
   // the name led to by the time the loader opened it.
-  if (!HoldsTheFileChecked(handle, file.fd)) EndTrial(done, kTrialOtherFile, 1);
+  if (!HoldsTheFileChecked(handle, loadName, file.fd)) EndTrial(done, kTrialOtherFile, 1);
   const ModuleImports& imports = file.imports;
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -834,7 +818,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     throw std::runtime_error(path + ": cannot be loaded: " +
                              (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
   }
-  if (!HoldsTheFileChecked(handle, file.fd)) {
+  if (!HoldsTheFileChecked(handle, full, file.fd)) {
     // Another file was loaded, none of whose code the tool calls: unloaded
     // again, so that the name stands for no unchecked file in this process.
     dlclose(handle);

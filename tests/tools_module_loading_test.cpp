@@ -3,6 +3,7 @@
 // lie beside the module are found, and debuggers, valgrind and the loader's
 // own trace name the module's file; a name the loader would read its own
 // tokens in is refused, and a refusal quotes the loader's reason, not its trace.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -185,37 +187,72 @@ TEST_F(ModuleLoading, AProcessAFileStartsInItsTrialEndsWithTheTrial) {
   if (running()) ::kill(pid, SIGKILL);
 }
 
-// A named pipe put in the module's place once the module has been checked
-// and tried, just before the tool's own load: the system loader's opening of
-// it waits for a writer, which the tool breaks after 10 seconds, refusing the
-// module in one line as replaced. The opening to wait for is the module's
-// third: the check's, the look whether it is loaded already, the trial's.
-TEST_F(ModuleLoading, APipePutInTheModulesPlaceHoldsNoToolForEver) {
-  const fs::path module = fs::path(store_.Folder()) / "m.dll", pipe = fs::path(store_.Folder()) / "pipe";
-  fs::copy_file(qrvtest::ModuleFile(), module);
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
-  qrvtest::CommandOutcomeWithErrors o;
-  const auto started = std::chrono::steady_clock::now();
-  std::thread tool([&] { o = Run("timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " + Quote(module.string()) + " info"); });
-  for (int opened = 0; opened < 3;) {
-    alignas(inotify_event) char events[4096];
-    const ssize_t got = ::read(watch, events, sizeof events);
-    if (got <= 0) {
-      ADD_FAILURE() << "the openings of the module cannot be watched";
-      break;
-    }
-    for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
-      if (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) ++opened;
+// Another file put in the module's place once the module has been checked
+// and tried, just before the tool's own load, which is by the module's name:
+// a whole copy is loaded as the file checked; a copy with one byte of its data
+// changed, which the loader loads without a word, is refused in one line as
+// replaced, and so is a named pipe, whose opening by the loader waits for a
+// writer, which the tool breaks after 10 seconds. The opening to wait for is
+// the module's third: the check's, the look whether it is loaded already,
+// the trial's.
+TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
+  const std::string good = qrvtest::ReadBytes(qrvtest::ModuleFile());
+  // The last byte of the file's part of its last writable segment.
+  std::string changed = good;
+  Elf64_Ehdr header{};
+  std::memcpy(&header, good.data(), sizeof header);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    std::memcpy(&segment, good.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) && segment.p_filesz > 0)
+      changed[segment.p_offset + segment.p_filesz - 1] ^= 0x5a;
   }
-  fs::rename(pipe, module);
-  tool.join();
-  ::close(watch);
-  EXPECT_EQ(o.exit_code, 1) << o.err;
-  EXPECT_EQ(o.err, "ddhost: " + module.string() + ": cannot be loaded: it was replaced or changed while it was loaded\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  ASSERT_NE(changed, good);
+  const std::string replaced = ": cannot be loaded: it was replaced or changed while it was loaded\n";
+  const struct {
+    std::string put;  // "pipe", or the bytes of a file
+    bool loaded;
+  } cases[] = {{good, true}, {changed, false}, {"pipe", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.put == "pipe" ? "pipe" : c.loaded ? "whole copy" : "changed copy");
+    const fs::path module = fs::path(store_.Folder()) / "m.dll", next = fs::path(store_.Folder()) / "next";
+    qrvtest::WriteBytes(module.string(), good);
+    if (c.put == "pipe")
+      ASSERT_EQ(::mkfifo(next.c_str(), 0600), 0);
+    else
+      qrvtest::WriteBytes(next.string(), c.put);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    qrvtest::CommandOutcomeWithErrors o;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread tool([&] {
+      o = Run("timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " + Quote(module.string()) + " info");
+    });
+    for (int opened = 0; opened < 3;) {
+      alignas(inotify_event) char events[4096];
+      const ssize_t got = ::read(watch, events, sizeof events);
+      if (got <= 0) {
+        ADD_FAILURE() << "the openings of the module cannot be watched";
+        break;
+      }
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->mask & IN_OPEN) ++opened;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    fs::rename(next, module);
+    tool.join();
+    ::close(watch);
+    if (c.loaded) {
+      EXPECT_EQ(o.exit_code, 0) << o.err;
+    } else {
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(o.err, "ddhost: " + module.string() + replaced);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
 }
 
 }  // namespace
