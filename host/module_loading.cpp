@@ -188,21 +188,25 @@ bool SameBytes(int a, int b) {
   return true;
 }
 
+// Whether the file named `full` is still the file checked, as it was: the
+// same file, size and times. Only calls a signal handler may make.
+bool StillNamed(const char* full, const struct stat& checked) noexcept {
+  struct stat now{};
+  return ::stat(full, &now) == 0 && SameFileAndState(now, checked);
+}
+
 // Whether the object the loader loaded as `handle` (by the name `full`) is
-// the file checked through `fd`, or a whole copy of it.
-bool HoldsTheFileChecked(void* handle, const std::string& full, int fd) {
+// the file checked, or a whole copy of it.
+bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file) {
   link_map* object = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_ld) return false;
   // Its dynamic section lies in a segment mapped from its file.
   const std::optional<MappedFile> mapped = MappedFileAt(object->l_ld);
-  if (!mapped) {
-    // Without /proc: the name still leads to the file checked.
-    struct stat named{}, checked{};
-    return ::stat(full.c_str(), &named) == 0 && ::fstat(fd, &checked) == 0 && SameFileAndState(named, checked);
-  }
-  if (const std::optional<MappedFile> checked = MappedFileOf(fd); checked && checked->SameFile(*mapped)) return true;
+  // Without /proc: the name still leads to the file checked.
+  if (!mapped) return StillNamed(full.c_str(), file.state);
+  if (const std::optional<MappedFile> checked = MappedFileOf(file.fd); checked && checked->SameFile(*mapped)) return true;
   const UniqueFd loaded = OpenMappedFile(*mapped, full);
-  return loaded >= 0 && SameBytes(loaded, fd);
+  return loaded >= 0 && SameBytes(loaded, file.fd);
 }
 
 // ---- the trial load
@@ -436,7 +440,7 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   if (!handle) loaderFailed("dlopen");
   // What is tried is what the tool is to load: the file checked, not another
   // the name led to by the time the loader opened it.
-  if (!HoldsTheFileChecked(handle, loadName, file.fd)) EndTrial(done, kTrialOtherFile, 1);
+  if (!HoldsTheFileChecked(handle, loadName, file)) EndTrial(done, kTrialOtherFile, 1);
   const ModuleImports& imports = file.imports;
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -629,13 +633,6 @@ void TrialLoad(const std::string& path, const std::string& loadName, const Check
 // refusal, made beforehand, as a signal handler may only write and exit. Any
 // other fault, and one another process sends, goes to the disposition there was.
 
-// Whether the file named `full` is still the file checked, as it was: the
-// same file, size and times. Only calls a signal handler may make.
-bool StillNamed(const char* full, const struct stat& checked) noexcept {
-  struct stat now{};
-  return ::stat(full, &now) == 0 && SameFileAndState(now, checked);
-}
-
 struct ReplacementGuard {
   std::atomic<pid_t> thread{0};  // the loading thread, while the guard is up; 0 otherwise
   const char* full = nullptr;
@@ -818,7 +815,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     throw std::runtime_error(path + ": cannot be loaded: " +
                              (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
   }
-  if (!HoldsTheFileChecked(handle, full, file.fd)) {
+  if (!HoldsTheFileChecked(handle, full, file)) {
     // Another file was loaded, none of whose code the tool calls: unloaded
     // again, so that the name stands for no unchecked file in this process.
     dlclose(handle);
