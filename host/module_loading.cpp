@@ -37,6 +37,7 @@
 #include "host/com.h"
 #include "host/fault_signal.h"
 #include "host/module_file.h"
+#include "host/module_libraries.h"
 #include "host/platform.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
@@ -111,51 +112,6 @@ bool LeadsThroughProc(const std::string& full) {
 // another file under since the check: what it mapped is the file checked
 // where it is that very file, or a whole copy of it, byte for byte.
 
-// A file's device and inode as the mappings of this process show them, and
-// the range of the mapping. On an overlay file system (on older kernels) or
-// in some containers a mapping shows the file beneath, whose device differs
-// from what stat() says of the name: so a file the loader mapped is compared
-// with the checked file mapped here, never with what stat() says.
-struct MappedFile {
-  unsigned major = 0, minor = 0;
-  std::uint64_t inode = 0;
-  std::uintptr_t from = 0, to = 0;
-  bool SameFile(const MappedFile& other) const {
-    return major == other.major && minor == other.minor && inode == other.inode;
-  }
-};
-
-// The file mapped at `address`, from /proc/self/maps; none where that cannot be read.
-std::optional<MappedFile> MappedFileAt(const void* address) {
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  std::FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return std::nullopt;
-  std::optional<MappedFile> found;
-  char line[512];
-  bool lineStart = true;
-  while (!found && std::fgets(line, sizeof line, maps)) {
-    const bool start = lineStart;
-    lineStart = std::strchr(line, '\n') != nullptr;
-    MappedFile file;
-    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &file.from, &file.to,
-                             &file.major, &file.minor, &file.inode) == 5 &&
-        file.from <= at && at < file.to && file.inode != 0)
-      found = file;
-  }
-  std::fclose(maps);
-  return found;
-}
-
-// The file the descriptor `fd` reads, as a mapping of it shows it.
-std::optional<MappedFile> MappedFileOf(int fd) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  void* at = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (at == MAP_FAILED) return std::nullopt;
-  std::optional<MappedFile> file = MappedFileAt(at);
-  ::munmap(at, page);
-  return file;
-}
-
 // The file mapped as `mapped`, opened: through the mapping itself where the
 // system lets this process (/proc/self/map_files, for a process with the
 // right to restore others), else through the name `full` where it still
@@ -186,13 +142,6 @@ bool SameBytes(int a, int b) {
     at += got;
   }
   return true;
-}
-
-// Whether the file named `full` is still the file checked, as it was: the
-// same file, size and times. Only calls a signal handler may make.
-bool StillNamed(const char* full, const struct stat& checked) noexcept {
-  struct stat now{};
-  return ::stat(full, &now) == 0 && SameFileAndState(now, checked);
 }
 
 // Whether the object the loader loaded as `handle` (by the name `full`) is
@@ -346,6 +295,7 @@ constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of
 constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints next
 constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
 constexpr char kTrialOtherFile = 'R';    // the name led to another file than the one checked
+constexpr char kTrialOtherLibrary = 'N';  // a library's name led to another file than the one loaded, told before
 
 // Ends the trial child, having said how on `done` first.
 [[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
@@ -435,12 +385,27 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(done, kTrialOpenFiles, 1, static_cast<char>(error));
     fail(why ? why : std::string(call) + " failed");
   };
+  // A fault while the loader maps the module or a library it needs tells
+  // the tool which file it was in: one that was replaced meanwhile is no
+  // fault of the module's.
+  TellTrialFaults(done);
+  const std::vector<LoadedObject> before = ObjectsLoadedNow();
   void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle && NoRoomFor(file.state.st_size)) EndTrial(done, kTrialOutOfMemory, 1);
   if (!handle) loaderFailed("dlopen");
   // What is tried is what the tool is to load: the file checked, not another
   // the name led to by the time the loader opened it.
   if (!HoldsTheFileChecked(handle, loadName, file)) EndTrial(done, kTrialOtherFile, 1);
+  // And the libraries it brought, which the tool's own load must find as
+  // they are now: told to the tool, each with the file its name leads to.
+  if (link_map* module = nullptr; dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module) {
+    const std::string changed =
+        TellTrialLibraries(done, AddedSince(before, ObjectsLoadedNow(), reinterpret_cast<const void*>(module->l_addr)));
+    if (!changed.empty()) {
+      TellChangedLibrary(done, changed);
+      EndTrial(done, kTrialOtherLibrary, 1);
+    }
+  }
   const ModuleImports& imports = file.imports;
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -493,6 +458,12 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
 // would otherwise hang the tool.
 constexpr auto kTrialTime = std::chrono::seconds(10);
 
+// The refusal of the module `path` because a library it needs, `library`, was
+// replaced while it was loaded.
+std::string LibraryReplaced(const std::string& path, const std::string& library) {
+  return path + ": cannot be loaded: a library it needs, " + library + ", was replaced or changed while it was loaded";
+}
+
 // The child's end as a descriptor poll() waits on; -1 where the system has
 // none, and the wait then looks at the child every few milliseconds.
 int ChildEndFd(pid_t child) {
@@ -511,8 +482,8 @@ int ChildEndFd(pid_t child) {
 // exit 127) instead of failing dlopen(). A child still running after
 // kTrialTime is killed. Throws std::runtime_error naming the file and how the
 // loader failed, or `replaced` where the name led the loader to another file.
-void TrialLoad(const std::string& path, const std::string& loadName, const CheckedModuleFile& file,
-               const std::string& replaced) {
+TrialTold TrialLoad(const std::string& path, const std::string& loadName, const CheckedModuleFile& file,
+                    const std::string& replaced) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
   int ends[2], doneEnds[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -521,6 +492,8 @@ void TrialLoad(const std::string& path, const std::string& loadName, const Check
   if (::pipe2(doneEnds, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
   UniqueFd doneRead(doneEnds[0]), doneWrite(doneEnds[1]);
+  // Room for the libraries the child tells, which it writes while nobody reads.
+  (void)::fcntl(doneWrite, F_SETPIPE_SZ, 1 << 20);
   ChildrenKept kept;
   const pid_t parent = ::getpid();
   const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
@@ -594,12 +567,21 @@ void TrialLoad(const std::string& path, const std::string& loadName, const Check
       report.Add({buf, static_cast<std::size_t>(got)});
       drained += static_cast<std::size_t>(got);
     }
-  char how[2] = {};
-  const ssize_t saidBytes = ::read(doneRead, how, sizeof how);
+  TrialTold told = ReadTrialTold(doneRead);
+  const char* how = told.end.c_str();
+  const std::size_t saidBytes = told.end.size();
   const bool said = saidBytes >= 1;
-  if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return told;
   if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
   if (said && how[0] == kTrialOtherFile) throw std::runtime_error(replaced);
+  if (said && how[0] == kTrialOtherLibrary) throw std::runtime_error(LibraryReplaced(path, told.changedLibrary));
+  // A fault in a library whose name now leads to another file: that file was
+  // put in its place while the loader mapped it.
+  const std::optional<MappedFile> module = MappedFileOf(file.fd);
+  if (const std::string library = LibraryReplacedUnderFault(told, module); !library.empty())
+    throw std::runtime_error(LibraryReplaced(path, library));
+  const std::string faultedLibrary = FaultedLibrary(told, module);
+  const std::string where = faultedLibrary.empty() ? "" : " in a library it needs, " + faultedLibrary;
   if (saidBytes == 2 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(how[1]));
   if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kServerEntryPoints))
     throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[static_cast<unsigned char>(how[1])] +
@@ -609,7 +591,7 @@ void TrialLoad(const std::string& path, const std::string& loadName, const Check
   const std::string& text = report.Text();
   const std::string line = TellingLine(Renamed(text, loadName, path));
   if (WIFSIGNALED(status))
-    throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) +
+    throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) + where +
                              (line.empty() ? "" : ": " + line));
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // Ended without a word on its pipe, by the module's code unless the loader
@@ -633,12 +615,19 @@ void TrialLoad(const std::string& path, const std::string& loadName, const Check
 // refusal, made beforehand, as a signal handler may only write and exit. Any
 // other fault, and one another process sends, goes to the disposition there was.
 
+struct GuardedLibrary {
+  TrialLibrary library;
+  std::string refusal;
+};
+
 struct ReplacementGuard {
   std::atomic<pid_t> thread{0};  // the loading thread, while the guard is up; 0 otherwise
   const char* full = nullptr;
   struct stat checked{};
   const char* refusal = nullptr;
   std::size_t refusalSize = 0;
+  // The libraries the trial loaded for the module, each with its refusal.
+  const std::vector<GuardedLibrary>* libraries = nullptr;
   struct sigaction previousSegv{}, previousBus{};
 };
 ReplacementGuard g_guard;
@@ -648,10 +637,18 @@ constexpr int kRefusedStatus = 1;
 
 pid_t ThisThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
+[[noreturn]] void EndRefused(const char* refusal, std::size_t size) noexcept {
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, refusal, size);
+  ::_exit(kRefusedStatus);
+}
+
 void OnLoadFault(int sig, siginfo_t* info, void*) {
-  if (!SentByProcess(*info) && g_guard.thread == ThisThread() && !StillNamed(g_guard.full, g_guard.checked)) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, g_guard.refusal, g_guard.refusalSize);
-    ::_exit(kRefusedStatus);
+  if (!SentByProcess(*info) && g_guard.thread == ThisThread()) {
+    if (!StillNamed(g_guard.full, g_guard.checked)) EndRefused(g_guard.refusal, g_guard.refusalSize);
+    if (g_guard.libraries)
+      for (const GuardedLibrary& guarded : *g_guard.libraries)
+        if (!StillNamed(guarded.library.name.c_str(), guarded.library.state))
+          EndRefused(guarded.refusal.data(), guarded.refusal.size());
   }
   LeaveToPrevious(sig, *info, sig == SIGBUS ? g_guard.previousBus : g_guard.previousSegv);
 }
@@ -659,32 +656,36 @@ void OnLoadFault(int sig, siginfo_t* info, void*) {
 // The guard up for the loader's calls within its scope.
 class GuardedLoad {
  public:
-  GuardedLoad(const std::string& full, const struct stat& checked, const std::string& refusal)
+  GuardedLoad(const std::string& full, const struct stat& checked, const std::string& refusal,
+              const std::vector<GuardedLibrary>& libraries)
       : refusal_(refusal) {
     g_guard.full = full.c_str();
     g_guard.checked = checked;
     g_guard.refusal = refusal_.data();
     g_guard.refusalSize = refusal_.size();
-    struct sigaction guard{};
-    guard.sa_sigaction = OnLoadFault;
+    g_guard.libraries = &libraries;
+    guard_.sa_sigaction = OnLoadFault;
     // On the tool's own stack for faults where there is one: a stack that ran
     // out is passed on to the tool's handler.
-    guard.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&guard.sa_mask);
-    segv_ = ::sigaction(SIGSEGV, &guard, &g_guard.previousSegv) == 0;
-    bus_ = ::sigaction(SIGBUS, &guard, &g_guard.previousBus) == 0;
+    guard_.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&guard_.sa_mask);
+    segv_ = ::sigaction(SIGSEGV, &guard_, &g_guard.previousSegv) == 0;
+    bus_ = ::sigaction(SIGBUS, &guard_, &g_guard.previousBus) == 0;
     g_guard.thread = ThisThread();
   }
+  // A handler the module's code installed while it loaded is the module's.
   ~GuardedLoad() {
     g_guard.thread = 0;
-    if (segv_) ::sigaction(SIGSEGV, &g_guard.previousSegv, nullptr);
-    if (bus_) ::sigaction(SIGBUS, &g_guard.previousBus, nullptr);
+    if (segv_) PutBackIfStillOurs(SIGSEGV, guard_, g_guard.previousSegv);
+    if (bus_) PutBackIfStillOurs(SIGBUS, guard_, g_guard.previousBus);
+    g_guard.libraries = nullptr;
   }
   GuardedLoad(const GuardedLoad&) = delete;
   GuardedLoad& operator=(const GuardedLoad&) = delete;
 
  private:
   const std::string& refusal_;
+  struct sigaction guard_{};
   bool segv_ = false, bus_ = false;
 };
 
@@ -700,16 +701,16 @@ class GuardedLoad {
 class LoadDeadline {
  public:
   explicit LoadDeadline(std::chrono::seconds after) {
-    struct sigaction wake{};
-    wake.sa_handler = [](int) {};
-    sigemptyset(&wake.sa_mask);
-    wake.sa_flags = 0;  // no SA_RESTART: the wait is broken, not taken up again
-    if (::sigaction(SIGALRM, &wake, &previous_) != 0) return;
+    wake_.sa_handler = [](int) {};
+    sigemptyset(&wake_.sa_mask);
+    wake_.sa_flags = 0;  // no SA_RESTART: the wait is broken, not taken up again
+    if (::sigaction(SIGALRM, &wake_, &previous_) != 0) return;
     handled_ = true;
-    sigset_t alarm;
+    sigset_t alarm, mask;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask_);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
+    wasBlocked_ = sigismember(&mask, SIGALRM) == 1;
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = SIGALRM;
@@ -721,20 +722,26 @@ class LoadDeadline {
     when.it_interval.tv_nsec = 100'000'000;
     ::timer_settime(timer_, 0, &when, nullptr);
   }
+  // What the module's code set while it loaded stays as it set it: its own
+  // SIGALRM handler, and any signal it blocked. Only the alarm's bit of the
+  // mask is put back, and only where it is still as the deadline left it.
   ~LoadDeadline() {
     if (armed_) ::timer_delete(timer_);
     if (!handled_) return;
-    ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
-    ::sigaction(SIGALRM, &previous_, nullptr);
+    sigset_t alarm, now;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    if (wasBlocked_ && ::pthread_sigmask(SIG_SETMASK, nullptr, &now) == 0 && sigismember(&now, SIGALRM) == 0)
+      ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+    PutBackIfStillOurs(SIGALRM, wake_, previous_);
   }
   LoadDeadline(const LoadDeadline&) = delete;
   LoadDeadline& operator=(const LoadDeadline&) = delete;
 
  private:
-  struct sigaction previous_{};
-  sigset_t mask_{};
+  struct sigaction wake_{}, previous_{};
   timer_t timer_{};
-  bool handled_ = false, armed_ = false;
+  bool handled_ = false, armed_ = false, wasBlocked_ = false;
 };
 
 // The handle of a module this process has loaded already by this name or as
@@ -791,8 +798,9 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   if (void* loaded = AlreadyLoaded(full)) return loaded;
 
   const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
+  TrialTold trial;
   try {
-    TrialLoad(path, full, file, replaced);
+    trial = TrialLoad(path, full, file, replaced);
   } catch (const std::runtime_error&) {
     // The trial met whatever the name led to then: where that was no longer
     // the file checked, its failure says nothing of it.
@@ -801,9 +809,16 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   }
 
   const std::lock_guard<std::mutex> one(g_loading);
-  const std::string refusal =
-      std::string(program_invocation_short_name) + ": " + (wording ? wording(replaced) : replaced) + "\n";
-  const GuardedLoad guard(full, file.state, refusal);
+  // The refusals a fault while the loader works may need, made beforehand.
+  const auto said = [&](const std::string& refusal) {
+    return std::string(program_invocation_short_name) + ": " + (wording ? wording(refusal) : refusal) + "\n";
+  };
+  const std::string refusal = said(replaced);
+  std::vector<GuardedLibrary> libraries;
+  for (const TrialLibrary& library : trial.libraries)
+    libraries.push_back({library, said(LibraryReplaced(path, library.name))});
+  const std::vector<LoadedObject> before = ObjectsLoadedNow();
+  const GuardedLoad guard(full, file.state, refusal, libraries);
   void* handle = [&] {
     const LoadDeadline deadline(kTrialTime);
     return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -812,14 +827,26 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     const char* why = dlerror();
     const int error = why ? OpenFilesLimitSaid(why) : 0;
     if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
+    if (const std::string changed = ChangedTrialLibrary(trial.libraries); !changed.empty())
+      throw std::runtime_error(LibraryReplaced(path, changed));
     throw std::runtime_error(path + ": cannot be loaded: " +
                              (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
   }
+  // Another file loaded for the module, the module itself or a library it
+  // brought, none of whose code the tool calls: unloaded again, so that no
+  // name stands for an unchecked file in this process.
   if (!HoldsTheFileChecked(handle, full, file)) {
-    // Another file was loaded, none of whose code the tool calls: unloaded
-    // again, so that the name stands for no unchecked file in this process.
     dlclose(handle);
     throw std::runtime_error(replaced);
+  }
+  link_map* module = nullptr;
+  const void* moduleAt = dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module
+                             ? reinterpret_cast<const void*>(module->l_addr)
+                             : nullptr;
+  if (const std::string unchecked = UncheckedLibrary(AddedSince(before, ObjectsLoadedNow(), moduleAt), trial);
+      !unchecked.empty()) {
+    dlclose(handle);
+    throw std::runtime_error(LibraryReplaced(path, unchecked));
   }
   return handle;
 }

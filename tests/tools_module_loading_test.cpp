@@ -18,6 +18,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
@@ -252,6 +253,25 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
       EXPECT_EQ(o.err, "ddhost: " + module.string() + replaced);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
+}
+
+// A module whose own code, as it is loaded, installs handlers for the signals
+// the tools' load guards with (SIGSEGV, SIGBUS, SIGALRM) and blocks a signal
+// finds them as it set them once the tool has loaded it: the module says so
+// as it is unloaded, and its own alarm, raised then, ends nothing. (It is no
+// real server: the tools refuse it after the load, with exit 1.)
+TEST_F(ModuleLoading, AModulesOwnSignalHandlersAndMaskStayAsItSetThem) {
+  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
+  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
+  if (!qrvtest::PlainTools().empty())
+    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    const bool ddhost = fs::path(tool).filename() == "ddhost";
+    const auto o = Run("QRV_SAY_OWN_HANDLERS=1 " + Quote(tool) + (ddhost ? " --module " + module + " info" : " " + module));
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find("own handlers: kept"), std::string::npos) << o.err;
   }
 }
 

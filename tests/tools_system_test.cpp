@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,60 +41,79 @@ class ToolsSystem : public ::testing::Test {
   }
   std::string Tool(const std::string& name) const { return Quote(PlainTools() + "/" + name); }
 
-  // An installer that puts a new module in place of the old one while tools
-  // start, alternately a whole copy and one cut short, through
-  // `install(name, bytes)`. The file loaded, by the trial and by the tool, is
-  // the file checked, so each run loads a whole copy, reporting the folder it
-  // was named in, or refuses in one line naming the file (one cut short, or
-  // one replaced while it was loaded); none ends by a signal (the system
-  // loader faults on a file cut short that it maps unchecked).
-  void RaceTheInstaller(const std::function<void(const std::string&, const std::string&)>& install) {
-    const std::string folder = scratch_.Path(), module = folder + "/m.dll";
-    const std::string good = qrvtest::ReadBytes(PlainTools() + "/QRVTMB_HC9B30201.dll");
-    ASSERT_GT(good.size(), 1'200'000u);
-    const std::string cut = good.substr(0, 1'200'000);
-    qrvtest::WriteBytes(module, good);
+  // An installer that puts a new copy of `target` in place of the old one
+  // while tools start, alternately a whole copy and one cut short, through
+  // `install(name, bytes)`, and each of `commands` run side by side with it
+  // again and again. None ends by a signal (the system loader faults on a
+  // file cut short that it maps unchecked): each ends with exit 0, or is
+  // refused in one line naming `named`. Returns the outcomes, so that the
+  // caller can see both copies were met.
+  struct RaceOutcomes {
+    int loaded = 0, refused = 0;
+    std::vector<std::string> refusals;
+  };
+  RaceOutcomes RaceTheInstaller(const std::string& target, const std::string& good, std::size_t cutTo,
+                                const std::vector<std::string>& commands, const std::string& named,
+                                const std::function<void(const std::string&, const std::string&)>& install) {
+    const std::string folder = scratch_.Path();
+    const std::string cut = good.substr(0, cutTo);
+    qrvtest::WriteBytes(target, good);
     const std::string env = "QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " ";
-    ASSERT_EQ(Run(env + Tool("regsvr") + " " + Quote(module) + " >/dev/null").exit_code, 0);
     std::atomic<bool> stop{false};
     std::thread installer([&] {
-      for (unsigned n = 1; !stop; ++n) install(module, n % 2 ? cut : good);
+      for (unsigned n = 1; !stop; ++n) install(target, n % 2 ? cut : good);
     });
-    const std::string commands[] = {
-        "ddhost --module " + Quote(module) + " info",
-        "ddhost --module " + Quote(module) + " show tag",
-        "ddhost --progid QRVTMB_HC9B30201 info",
-        "regsvr " + Quote(module),
-    };
     constexpr int kRuns = 60;
-    std::vector<int> runs(std::size(commands) * kRuns);
+    std::vector<int> runs(commands.size() * kRuns);
     for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<int>(i);
-    std::atomic<int> loaded{0}, refused{0};
+    std::mutex said;
+    RaceOutcomes outcomes;
     qrvtest::EachRowSideBySide(runs, [&](int run, std::size_t) {
-      const std::string& command = commands[static_cast<std::size_t>(run) % std::size(commands)];
+      const std::string& command = commands[static_cast<std::size_t>(run) % commands.size()];
       SCOPED_TRACE(command);
       const std::string tool = command.substr(0, command.find(' '));
       const auto o = qrvtest::RunCommand(env + Tool(tool) + command.substr(tool.size()),
                                          folder + "/stderr" + std::to_string(run) + ".txt");
+      const std::lock_guard<std::mutex> one(said);
       if (o.exit_code == 0) {
-        ++loaded;
+        ++outcomes.loaded;
         if (command.ends_with(" info")) {
           EXPECT_EQ(Json::parse(o.out).at("server_path").get<std::string>(), folder);
         }
         return;
       }
-      ++refused;
+      ++outcomes.refused;
+      outcomes.refusals.push_back(o.err);
       EXPECT_EQ(o.exit_code, 1) << o.err;
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-      EXPECT_NE(o.err.find(module), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
     });
     stop = true;
     installer.join();
-    // Both copies were met: the runs raced the installer.
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(refused, 0);
+    return outcomes;
   }
 
+  // The module itself replaced while tools start: each run loads a whole
+  // copy, reporting the folder it was named in, or refuses naming the file
+  // (one cut short, or one replaced while it was loaded).
+  void RaceTheModulesInstaller(const std::function<void(const std::string&, const std::string&)>& install) {
+    const std::string folder = scratch_.Path(), module = folder + "/m.dll";
+    const std::string good = qrvtest::ReadBytes(PlainTools() + "/QRVTMB_HC9B30201.dll");
+    ASSERT_GT(good.size(), 1'200'000u);
+    qrvtest::WriteBytes(module, good);
+    ASSERT_EQ(Run("QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " " + Tool("regsvr") + " " + Quote(module) +
+                  " >/dev/null")
+                  .exit_code,
+              0);
+    const RaceOutcomes o = RaceTheInstaller(module, good, 1'200'000,
+                                            {"ddhost --module " + Quote(module) + " info",
+                                             "ddhost --module " + Quote(module) + " show tag",
+                                             "ddhost --progid QRVTMB_HC9B30201 info", "regsvr " + Quote(module)},
+                                            module, install);
+    // Both copies were met: the runs raced the installer.
+    EXPECT_GT(o.loaded, 0);
+    EXPECT_GT(o.refused, 0);
+  }
 
   qrvtest::TempFolder scratch_{"tools-system"};
 };
@@ -226,7 +246,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
 
 // Renamed over the old one.
 TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
-  RaceTheInstaller([](const std::string& module, const std::string& bytes) {
+  RaceTheModulesInstaller([](const std::string& module, const std::string& bytes) {
     const std::string next = module + ".next";
     qrvtest::WriteBytes(next, bytes);
     std::rename(next.c_str(), module.c_str());
@@ -236,7 +256,7 @@ TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
 // The old one unlinked, and the new one written under its name in pieces, as
 // a copy over a slow link arrives, then left there a while, whole.
 TEST_F(ToolsSystem, AModuleUnlinkedAndWrittenAnewWhileAToolStartsIsLoadedAsItWasChecked) {
-  RaceTheInstaller([](const std::string& module, const std::string& bytes) {
+  RaceTheModulesInstaller([](const std::string& module, const std::string& bytes) {
     std::remove(module.c_str());
     std::ofstream out(module, std::ios::binary);
     constexpr std::size_t kPiece = 256 * 1024;
@@ -248,6 +268,30 @@ TEST_F(ToolsSystem, AModuleUnlinkedAndWrittenAnewWhileAToolStartsIsLoadedAsItWas
     out.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
+}
+
+// A library the module needs, beside it, renamed over by a copy cut short
+// and by a whole one while tools start: no run ends by a signal. Each is
+// refused in one line naming the module (the module is no real server, so
+// none goes further), and those whose load met a copy put in place while it
+// loaded name the library as replaced.
+TEST_F(ToolsSystem, ALibraryBesideTheModuleReplacedWhileAToolStartsNeverEndsItByASignal) {
+  const std::string folder = scratch_.Path(), module = folder + "/own_handlers.dll",
+                    library = folder + "/libqrv_extra.so";
+  fs::copy_file(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll", module);
+  const std::string good = qrvtest::ReadBytes(std::string(QRV_OWN_HANDLERS_FOLDER) + "/libqrv_extra.so");
+  ASSERT_GT(good.size(), 2'000'000u);
+  const RaceOutcomes o = RaceTheInstaller(library, good, good.size() / 2,
+                                          {"ddhost --module " + Quote(module) + " info", "regsvr " + Quote(module)},
+                                          module, [](const std::string& name, const std::string& bytes) {
+                                            const std::string next = name + ".next";
+                                            qrvtest::WriteBytes(next, bytes);
+                                            std::rename(next.c_str(), name.c_str());
+                                          });
+  const auto replaced = std::count_if(o.refusals.begin(), o.refusals.end(), [&](const std::string& err) {
+    return err.find("a library it needs, " + library + ", was replaced or changed while it was loaded") != std::string::npos;
+  });
+  EXPECT_GT(replaced, 0);
 }
 
 }  // namespace

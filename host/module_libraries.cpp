@@ -1,0 +1,398 @@
+#include "host/module_libraries.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <link.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "host/fault_signal.h"
+#include "host/module_file.h"
+#include "host/unique_fd.h"
+
+namespace host {
+
+std::optional<MappedFile> MappedFileAt(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return std::nullopt;
+  std::optional<MappedFile> found;
+  char line[512];
+  bool lineStart = true;
+  while (!found && std::fgets(line, sizeof line, maps)) {
+    const bool start = lineStart;
+    lineStart = std::strchr(line, '\n') != nullptr;
+    MappedFile file;
+    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &file.from, &file.to,
+                             &file.major, &file.minor, &file.inode) == 5 &&
+        file.from <= at && at < file.to && file.inode != 0)
+      found = file;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+std::optional<MappedFile> MappedFileOf(int fd) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* at = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (at == MAP_FAILED) return std::nullopt;
+  std::optional<MappedFile> file = MappedFileAt(at);
+  ::munmap(at, page);
+  return file;
+}
+
+bool StillNamed(const char* full, const struct stat& looked) noexcept {
+  struct stat now{};
+  return ::stat(full, &now) == 0 && SameFileAndState(now, looked);
+}
+
+std::vector<LoadedObject> ObjectsLoadedNow() {
+  std::vector<LoadedObject> objects;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* into) {
+        LoadedObject object{info->dlpi_name ? info->dlpi_name : "", info->dlpi_addr, nullptr};
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum && !object.first; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            object.first = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        static_cast<std::vector<LoadedObject>*>(into)->push_back(std::move(object));
+        return 0;
+      },
+      &objects);
+  return objects;
+}
+
+std::vector<LoadedObject> AddedSince(const std::vector<LoadedObject>& before, const std::vector<LoadedObject>& now,
+                                     const void* module) {
+  std::vector<LoadedObject> added;
+  for (const LoadedObject& object : now) {
+    if (object.name.empty() || object.first == nullptr) continue;  // the program itself, the system's vDSO
+    const auto moduleAt = reinterpret_cast<std::uintptr_t>(module);
+    if (object.base == moduleAt) continue;
+    bool known = false;
+    for (const LoadedObject& old : before) known = known || (old.base == object.base && old.name == object.name);
+    if (!known) added.push_back(object);
+  }
+  return added;
+}
+
+// ---- what the trial child tells on its pipe
+//
+// Records, one after another, each a kind byte and what that kind carries,
+// before the one or two bytes that say how the trial ended. The pipe is read
+// only once the child has ended, so the child keeps within the pipe's room,
+// leaving the end's bytes room too.
+
+namespace {
+
+constexpr char kLibraryRecord = 'L';  // a library loaded: its state (struct stat), its name
+constexpr char kChangedRecord = 'D';  // a library whose name led elsewhere: its name
+constexpr char kFaultRecord = 'B';    // a fault in a mapped file: device, inode, what its name led to then, its name
+constexpr char kCutRecord = 'X';      // no room left for more libraries
+constexpr std::size_t kEndRoom = 16;
+
+// Whole records only: the pipe is written while nobody reads it, so what is
+// written stays put, and a record larger than the room left is not begun.
+class TrialPipe {
+ public:
+  explicit TrialPipe(int done) : done_(done) {
+    const int size = ::fcntl(done, F_GETPIPE_SZ);
+    room_ = size > 0 ? static_cast<std::size_t>(size) : 4096;
+    room_ = room_ > kEndRoom ? room_ - kEndRoom : 0;
+  }
+  bool Write(const std::string& record) {
+    if (record.size() > room_) return false;
+    if (::write(done_, record.data(), record.size()) != static_cast<ssize_t>(record.size())) return false;
+    room_ -= record.size();
+    return true;
+  }
+
+ private:
+  int done_;
+  std::size_t room_ = 0;
+};
+
+template <typename T>
+void Append(std::string& record, const T& value) {
+  record.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void AppendName(std::string& record, std::string_view name) {
+  Append(record, static_cast<std::uint32_t>(name.size()));
+  record.append(name);
+}
+
+// Reads `T` at `at` of `bytes`, moving on past it; false where too few are left.
+template <typename T>
+bool Take(std::string_view bytes, std::size_t& at, T& value) {
+  if (bytes.size() - at < sizeof value) return false;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  at += sizeof value;
+  return true;
+}
+
+bool TakeName(std::string_view bytes, std::size_t& at, std::string& name) {
+  std::uint32_t size = 0;
+  if (!Take(bytes, at, size) || bytes.size() - at < size) return false;
+  name.assign(bytes.substr(at, size));
+  at += size;
+  return true;
+}
+
+// ---- a fault in the trial child, told from its signal handler
+//
+// The handler may only make system calls that are safe there: it reads
+// /proc/self/maps with open() and read() into buffers of its own, and finds
+// the line of the mapping that holds the faulting address.
+
+int g_faultDone = -1;
+struct sigaction g_previousSegv{}, g_previousBus{};
+char g_mapsChunk[4096];
+char g_mapsLine[PATH_MAX + 256];
+char g_faultRecord[PATH_MAX + 256];
+char g_faultPath[PATH_MAX];
+
+// Reads a number in base `base` at `p`, moving past it.
+std::uint64_t Number(const char*& p, const char* end, unsigned base) noexcept {
+  std::uint64_t value = 0;
+  for (; p < end; ++p) {
+    const char c = *p;
+    const unsigned digit = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+                           : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                                                  : 99;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+void SkipSpaces(const char*& p, const char* end) noexcept {
+  while (p < end && *p == ' ') ++p;
+}
+void SkipWord(const char*& p, const char* end) noexcept {
+  while (p < end && *p != ' ') ++p;
+  SkipSpaces(p, end);
+}
+
+// Tells the fault record where the maps line `line` holds `address` in a file.
+bool TellIfHolds(const char* line, std::size_t size, std::uintptr_t address) noexcept {
+  const char* p = line;
+  const char* end = line + size;
+  const std::uint64_t from = Number(p, end, 16);
+  if (p < end && *p == '-') ++p;
+  const std::uint64_t to = Number(p, end, 16);
+  if (address < from || address >= to) return false;
+  SkipSpaces(p, end);
+  SkipWord(p, end);  // permissions
+  SkipWord(p, end);  // offset
+  const auto major = static_cast<std::uint32_t>(Number(p, end, 16));
+  if (p < end && *p == ':') ++p;
+  const auto minor = static_cast<std::uint32_t>(Number(p, end, 16));
+  SkipSpaces(p, end);
+  const std::uint64_t inode = Number(p, end, 10);
+  SkipSpaces(p, end);
+  if (inode == 0) return true;
+  const auto nameSize = static_cast<std::uint32_t>(end - p);
+  // What the name led to as the fault came: the number of a file deleted
+  // since may be given to the next one made, so the number alone cannot tell
+  // the tool later whether it is the file that faulted.
+  struct stat named{};
+  if (nameSize >= PATH_MAX) return true;
+  std::memcpy(g_faultPath, p, nameSize);
+  g_faultPath[nameSize] = '\0';
+  const std::uint8_t stated = ::stat(g_faultPath, &named) == 0 ? 1 : 0;
+  std::size_t at = 0;
+  g_faultRecord[at++] = kFaultRecord;
+  const auto put = [&at](const void* value, std::size_t size) {
+    std::memcpy(g_faultRecord + at, value, size);
+    at += size;
+  };
+  put(&major, sizeof major);
+  put(&minor, sizeof minor);
+  put(&inode, sizeof inode);
+  put(&stated, sizeof stated);
+  put(&named, sizeof named);
+  put(&nameSize, sizeof nameSize);
+  if (at + nameSize > sizeof g_faultRecord) return true;
+  put(p, nameSize);
+  [[maybe_unused]] const ssize_t ignored = ::write(g_faultDone, g_faultRecord, at);
+  return true;
+}
+
+void TellFaultAt(std::uintptr_t address) noexcept {
+  const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (maps < 0) return;
+  std::size_t lineSize = 0;
+  bool tooLong = false, told = false;
+  for (ssize_t got; !told && (got = ::read(maps, g_mapsChunk, sizeof g_mapsChunk)) > 0;) {
+    for (ssize_t i = 0; i < got && !told; ++i) {
+      const char c = g_mapsChunk[i];
+      if (c != '\n') {
+        if (lineSize < sizeof g_mapsLine) g_mapsLine[lineSize++] = c;
+        else tooLong = true;
+        continue;
+      }
+      if (!tooLong) told = TellIfHolds(g_mapsLine, lineSize, address);
+      lineSize = 0;
+      tooLong = false;
+    }
+  }
+  ::close(maps);
+}
+
+void OnTrialFault(int sig, siginfo_t* info, void*) {
+  if (!SentByProcess(*info) && g_faultDone >= 0) {
+    TellFaultAt(reinterpret_cast<std::uintptr_t>(info->si_addr));
+    g_faultDone = -1;  // told once: the fault that comes again goes to the disposition there was
+  }
+  LeaveToPrevious(sig, *info, sig == SIGBUS ? g_previousBus : g_previousSegv);
+}
+
+// The file the name `name` leads to, opened, where it is the file mapped as
+// `mapped`; -1 where it is not (or no file).
+UniqueFd OpenIfMapped(const std::string& name, const std::optional<MappedFile>& mapped) {
+  UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file < 0 || !mapped) return file;
+  const std::optional<MappedFile> named = MappedFileOf(file);
+  return named && named->SameFile(*mapped) ? std::move(file) : UniqueFd(-1);
+}
+
+}  // namespace
+
+std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added) {
+  TrialPipe pipe(done);
+  std::vector<std::string> records;
+  for (const LoadedObject& object : added) {
+    // Without /proc the mapping cannot be told: the name's file is taken as it stands.
+    const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
+    struct stat state{};
+    if (file < 0 || ::fstat(file, &state) != 0) return object.name;
+    std::string record(1, kLibraryRecord);
+    Append(record, state);
+    AppendName(record, object.name);
+    records.push_back(std::move(record));
+  }
+  for (const std::string& record : records)
+    if (!pipe.Write(record)) {
+      pipe.Write(std::string(1, kCutRecord));
+      break;
+    }
+  return "";
+}
+
+void TellChangedLibrary(int done, std::string_view name) {
+  std::string record(1, kChangedRecord);
+  AppendName(record, name.substr(0, PATH_MAX));
+  TrialPipe(done).Write(record);
+}
+
+void TellTrialFaults(int done) {
+  g_faultDone = done;
+  struct sigaction tell{};
+  tell.sa_sigaction = OnTrialFault;
+  tell.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&tell.sa_mask);
+  ::sigaction(SIGSEGV, &tell, &g_previousSegv);
+  ::sigaction(SIGBUS, &tell, &g_previousBus);
+}
+
+TrialTold ReadTrialTold(int done) {
+  // What a full pipe holds at the most, and the end.
+  constexpr std::size_t kMost = (1 << 20) + kEndRoom;
+  std::string bytes;
+  char buf[4096];
+  for (ssize_t got; bytes.size() < kMost && (got = ::read(done, buf, sizeof buf)) > 0;)
+    bytes.append(buf, static_cast<std::size_t>(got));
+  const std::string_view all(bytes);
+  TrialTold told;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t record = at++;
+    bool whole = true;
+    switch (all[record]) {
+      case kLibraryRecord: {
+        TrialLibrary library;
+        whole = Take(all, at, library.state) && TakeName(all, at, library.name);
+        if (whole) told.libraries.push_back(std::move(library));
+        break;
+      }
+      case kChangedRecord:
+        whole = TakeName(all, at, told.changedLibrary);
+        break;
+      case kFaultRecord: {
+        MappedFile file;
+        std::uint32_t major = 0, minor = 0;
+        std::uint8_t stated = 0;
+        struct stat named{};
+        whole = Take(all, at, major) && Take(all, at, minor) && Take(all, at, file.inode) && Take(all, at, stated) &&
+                Take(all, at, named) && TakeName(all, at, told.faultName);
+        if (stated) told.faultNamed = named;
+        file.major = major;
+        file.minor = minor;
+        if (whole) told.faultIn = file;
+        break;
+      }
+      case kCutRecord:
+        told.libraryListCut = true;
+        break;
+      default:
+        whole = false;
+    }
+    if (!whole) {
+      told.end.assign(all.substr(record, 2));
+      break;
+    }
+  }
+  return told;
+}
+
+std::string ChangedTrialLibrary(const std::vector<TrialLibrary>& libraries) {
+  for (const TrialLibrary& library : libraries)
+    if (!StillNamed(library.name.c_str(), library.state)) return library.name;
+  return "";
+}
+
+std::string UncheckedLibrary(const std::vector<LoadedObject>& added, const TrialTold& trial) {
+  for (const LoadedObject& object : added) {
+    const TrialLibrary* tried = nullptr;
+    for (const TrialLibrary& library : trial.libraries)
+      if (library.name == object.name) tried = &library;
+    if (!tried) {
+      if (trial.libraryListCut) continue;
+      return object.name;
+    }
+    const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
+    struct stat state{};
+    if (file < 0 || ::fstat(file, &state) != 0 || !SameFileAndState(state, tried->state)) return object.name;
+  }
+  return "";
+}
+
+std::string FaultedLibrary(const TrialTold& trial, const std::optional<MappedFile>& module) {
+  if (!trial.faultIn || (module && module->SameFile(*trial.faultIn))) return "";
+  std::string name = trial.faultName;
+  // The system marks a mapped file that is no longer in its folder.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (name.ends_with(kDeleted)) name.resize(name.size() - kDeleted.size());
+  return name.starts_with('/') ? name : "";
+}
+
+std::string LibraryReplacedUnderFault(const TrialTold& trial, const std::optional<MappedFile>& module) {
+  const std::string name = FaultedLibrary(trial, module);
+  if (name.empty()) return "";
+  // The name led to no file as the fault came, or leads to another now, or
+  // to the same file changed.
+  const auto& then = trial.faultNamed;
+  if (!then || !StillNamed(name.c_str(), *then)) return name;
+  // And where the name led to another file than the one mapped then, the
+  // file it leads to now is that one only where a mapping of it says so (on
+  // an overlay a mapping shows another device than stat() does).
+  if (then->st_ino != trial.faultIn->inode && OpenIfMapped(name, trial.faultIn) < 0) return name;
+  return "";
+}
+
+}  // namespace host
