@@ -275,4 +275,19 @@ TEST_F(ModuleLoading, AModulesOwnSignalHandlersAndMaskStayAsItSetThem) {
   }
 }
 
+// The loader takes $ORIGIN as the folder of the name it is given: a module
+// named through a link to its file in another folder does not find the
+// library that lies beside the file, and is refused with the loader's reason.
+TEST_F(ModuleLoading, AModuleNamedThroughALinkToItsFileLooksBesideTheLink) {
+  const fs::path real = fs::path(store_.Folder()) / "real";
+  fs::copy(QRV_OWN_HANDLERS_FOLDER, real);
+  const fs::path link = fs::path(store_.Folder()) / "link.dll";
+  fs::create_symlink(real / "own_handlers.dll", link);
+  const auto o = Run(Quote(QRV_DDHOST_FILE) + " --module " + Quote(link.string()) + " info");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find(link.string() + ": cannot be loaded: the system loader failed on it: libqrv_extra.so: cannot open shared object file"),
+            std::string::npos)
+      << o.err;
+}
+
 }  // namespace
