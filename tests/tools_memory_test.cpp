@@ -48,12 +48,17 @@ void ExpectRanOut(const qrvtest::CommandOutcomeWithErrors& o, const std::string&
 
 // Inputs far larger than the memory given, each read until memory runs out.
 TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
-  // A profile of a million values, within the size a profile may have.
+  // A profile of a million names, within the size a profile may have (a
+  // name set over again costs nothing more, so each is another).
   const fs::path profile = fs::path(store_.Folder()) / "many.json";
   {
     std::ofstream out(profile, std::ios::binary);
     out << '{';
-    for (int i = 0; i < 1'000'000; ++i) out << (i ? "," : "") << "\"transconf\":1";
+    char name[16];
+    for (int i = 0; i < 1'000'000; ++i) {
+      std::snprintf(name, sizeof name, "k%07d", i);
+      out << (i ? "," : "") << '"' << name << "\":1";
+    }
     out << '}';
   }
   ExpectRanOut(Limited(60'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag"), "ddhost",
