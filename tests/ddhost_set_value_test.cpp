@@ -104,12 +104,18 @@ class DdhostProfile : public ::testing::Test {
     std::ofstream(path_, std::ios::binary) << text;
     return path_;
   }
+  // Every name and value the reader hands over, in the order it hands them.
+  static std::vector<std::pair<std::string, Variant>> Read(const std::string& path) {
+    std::vector<std::pair<std::string, Variant>> values;
+    ddhost::ReadProfile(path, [&](const std::string& name, Variant&& value) { values.emplace_back(name, std::move(value)); });
+    return values;
+  }
   qrvtest::TempFolder folder_{"ddhost-profile"};
   const std::string path_ = folder_.Path() + "/profile.json";
 };
 
 TEST_F(DdhostProfile, NumbersFollowTheCommandLineRuleAndStringsStayTexts) {
-  const auto values = ddhost::ReadProfile(
+  const auto values = Read(
       Write(R"({"a": 7, "b": -2147483648, "c": 1.5, "d": 4294967296.0, "e": 1e3, "f": "0x0500", "g": " 7",)"
             R"( "h": true, "a": 8})"));
   const std::vector<std::pair<std::string, Variant>> expected = {
@@ -143,7 +149,7 @@ TEST_F(DdhostProfile, RefusalsNameTheFileAndTheValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      ddhost::ReadProfile(Write(c.text));
+      Read(Write(c.text));
       ADD_FAILURE() << "taken";
     } catch (const ddhost::InputError& e) {
       const std::string what = e.what();
@@ -151,7 +157,7 @@ TEST_F(DdhostProfile, RefusalsNameTheFileAndTheValue) {
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }
   }
-  EXPECT_THROW(ddhost::ReadProfile(path_ + ".missing"), ddhost::InputError);
+  EXPECT_THROW(Read(path_ + ".missing"), ddhost::InputError);
 }
 
 }  // namespace

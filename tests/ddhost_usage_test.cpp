@@ -58,6 +58,10 @@ class DdhostUsage : public ::testing::Test {
     std::ofstream(folder_ + "/long-value.json") << "{\"transconf\": \"" << std::string(1000, 'y') << "\"}";
     std::ofstream(folder_ + "/long-token.json") << "{\"tag\": \"" << std::string(30, 'a') << "\" x}";
     std::ofstream(folder_ + "/status-false.json") << R"({"device_status": false})";
+    // A name set again: each setting is checked where the file gives it.
+    std::ofstream(folder_ + "/refused-early.json") << R"({"device_status": 300, "no_such_variable": 1, "device_status": 1})";
+    std::ofstream(folder_ + "/unknown-early.json")
+        << R"({"device_status": 1, "no_such_variable": 1, "device_status": 300, "no_such_variable": 2})";
   }
   qrvtest::CommandOutcomeWithErrors Ddhost(const std::string& args) { return Shell("ddhost " + args); }
   // A command line in the test's folder, where `ddhost` and `regsvr` name the built tools.
@@ -209,6 +213,8 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --device-set device_status=1.0", "--device-set device_status: the device status is one byte"},
       {"--set device_status=256 run test_assigncalc", "--set device_status: the device status is one byte"},
       {"--profile status-false.json info", "--profile status-false.json: value of 'device_status': the device status is one byte"},
+      {"--profile refused-early.json info", "--profile refused-early.json: value of 'device_status': the device status is one byte"},
+      {"--profile unknown-early.json info", "--profile unknown-early.json: no variable named 'no_such_variable' is registered"},
       {"edit tag --value \"$(printf '\\377')\"", "--value: the text"},
       {"edit sensdatach1_display --value 3", "--value: an edit display takes no value"},
       {"edit test_assigncalc", "no variable or edit display named 'test_assigncalc'"},

@@ -48,12 +48,17 @@ void ExpectRanOut(const qrvtest::CommandOutcomeWithErrors& o, const std::string&
 
 // Inputs far larger than the memory given, each read until memory runs out.
 TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
-  // A profile of a million values, within the size a profile may have.
+  // A profile of a million names, within the size a profile may have (a
+  // name set over again costs nothing more, so each is another).
   const fs::path profile = fs::path(store_.Folder()) / "many.json";
   {
     std::ofstream out(profile, std::ios::binary);
     out << '{';
-    for (int i = 0; i < 1'000'000; ++i) out << (i ? "," : "") << "\"transconf\":1";
+    char name[16];
+    for (int i = 0; i < 1'000'000; ++i) {
+      std::snprintf(name, sizeof name, "k%07d", i);
+      out << (i ? "," : "") << '"' << name << "\":1";
+    }
     out << '}';
   }
   ExpectRanOut(Limited(60'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag"), "ddhost",
@@ -80,6 +85,34 @@ TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
     ExpectRanOut(o, c.tool, "reading the registry store " + store_.Path());
     EXPECT_TRUE(qrvtest::ReadBytes(store_.Path()) == before) << "the store changed";
   }
+}
+
+// A profile costs memory by the names it holds, not by how often it sets
+// them, and its file's name is kept once, not with every setting: two million
+// settings, as many as 16 MiB holds, under a name of some 850 bytes, run
+// within a limit several times what ddhost needs (about 15 MB) and a small
+// part of what a copy of each setting would take. The last value of a name
+// is the one that holds.
+TEST_F(ToolsMemory, AProfileCostsMemoryByItsNamesNotItsSettings) {
+  fs::path folder = store_.Folder();
+  for (char c = 'a'; c < 'i'; ++c) folder /= std::string(100, c);
+  fs::create_directories(folder);
+  const fs::path profile = folder / "settings.json";
+  {
+    std::ofstream out(profile, std::ios::binary);
+    out << R"({"transconf":"first")";
+    for (int i = 0; i < 1'999'998; ++i) out << R"(,"tag":1)";
+    out << R"(,"transconf":"last"})";
+  }
+  ASSERT_GT(profile.string().size(), 800u);
+  ASSERT_LT(fs::file_size(profile), 16u << 20);
+  const auto shown = Limited(100'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag");
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  // A computation that reads the variable set first and last meets the last value.
+  const auto read = Limited(100'000, "ddhost", "--profile " + Quote(profile.string()) + " show primary_variable_code");
+  EXPECT_EQ(read.exit_code, 1) << read.err;
+  EXPECT_NE(read.err.find("Type mismatch: String is not a number, reading 'transconf' ('last')\n"), std::string::npos)
+      << read.err;
 }
 
 // Whatever the limit, from too little to load the module to enough for

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "host/memory.h"
 #include "host/platform.h"
@@ -110,18 +112,55 @@ Variant Typed(const Variant& value) {
   return value;
 }
 
-// A current value the user gave, with where it came from for a message.
+// A current value typed on the command line, with its option for a message.
 struct GivenValue {
-  std::string origin;  // "--set", "--device-set" or "--profile FILE"
+  std::string origin;  // "--set" or "--device-set"
   std::string name;
   Variant value;
-  bool from_file = false;  // a profile's name is shown as an excerpt, a typed one whole
-  std::string Shown() const { return from_file ? host::Excerpt(name) : name; }
+};
+
+// The current values of a profile, as much of them as ddhost acts on: each
+// name once, however often the file sets it, so that a profile costs memory
+// by the names it holds, and the file's name once for every message. The
+// settings still count in file order: the last of a name holds, and the first
+// at fault is the one refused (a name no variable has is at fault where it is
+// first set, a value the instrument refuses where it is given).
+struct Profile {
+  std::string origin;  // "--profile FILE"
+  struct Setting {
+    Variant value;          // the last given, the one that holds
+    std::size_t first = 0;  // where in the file the name is set first
+    std::size_t last = 0;   // and last
+  };
+  std::unordered_map<std::string, Setting> names;
+  using Named = std::pair<const std::string, Setting>;
+  std::vector<const Named*> order;  // the names by their first settings
+  std::size_t settings = 0;
+  // The first setting whose value the instrument refuses, and why.
+  struct Refusal {
+    std::size_t at = 0;
+    std::string name, why;
+  };
+  std::optional<Refusal> refused;
+
+  void Take(const std::string& name, Variant&& value) {
+    const std::size_t at = settings++;
+    if (!refused)
+      if (auto why = SimulatedInstrument::Refuses(name, value)) refused = Refusal{at, name, *why};
+    auto [it, added] = names.try_emplace(name);
+    if (added) {
+      it->second.first = at;
+      order.push_back(&*it);
+    }
+    it->second.last = at;
+    it->second.value = std::move(value);
+  }
 };
 
 // Everything the user gave, read and checked before the module is loaded.
 struct Inputs {
-  std::vector<GivenValue> values;  // the profile's, then --set's, in order
+  Profile profile;
+  std::vector<GivenValue> values;  // --set's, in order, after the profile's
   std::vector<GivenValue> device_values;
   std::optional<Variant> value;
   std::vector<ddhost::ScriptedResponse> responses;
@@ -158,8 +197,12 @@ Inputs ReadInputs(const Options& o) {
   Inputs in;
   if (!o.profile.empty())
     host::Doing("reading the profile " + o.profile, [&] {
-      for (auto& [name, value] : Given("--profile ", [&] { return ddhost::ReadProfile(o.profile); }))
-        in.values.push_back({"--profile " + o.profile, name, std::move(value), true});
+      in.profile.origin = "--profile " + o.profile;
+      Given("--profile ", [&] {
+        ddhost::ReadProfile(o.profile, [&](const std::string& name, Variant&& value) {
+          in.profile.Take(name, std::move(value));
+        });
+      });
     });
   for (const auto& s : o.sets) in.values.push_back(NameValue("--set", s));
   for (const auto& s : o.device_sets) in.device_values.push_back(NameValue("--device-set", s));
@@ -177,14 +220,29 @@ Inputs ReadInputs(const Options& o) {
 // instrument keeps; still before anything is computed or run.
 void CheckNames(const std::string& command, const Options& o, const Inputs& in, ReferenceHost& host,
                 IDDDataModel& model) {
-  // A value the instrument keeps as well (--set sets both) must be one it can keep.
+  const auto unknown = [](const std::string& origin, const std::string& shown) {
+    return UsageError(origin + ": no variable named '" + shown + "' is registered");
+  };
+  // A value the instrument keeps as well (--set sets both) must be one it can
+  // keep. The profile's setting at fault first in the file is the one named:
+  // a name no variable has where it is first set, or the first value refused,
+  // whichever comes first (a setting of both is at fault by its name).
+  const Profile& p = in.profile;
+  std::optional<std::pair<std::size_t, UsageError>> fault;
+  if (p.refused)
+    fault.emplace(p.refused->at, UsageError(p.origin + ": value of '" + host::Excerpt(p.refused->name) + "': " + p.refused->why));
+  for (const auto* named : p.order) {
+    if (fault && named->second.first > fault->first) break;
+    if (!host.Find(named->first, kVariable)) {
+      fault.emplace(named->second.first, unknown(p.origin, host::Excerpt(named->first)));
+      break;
+    }
+  }
+  if (fault) throw fault->second;
   for (const auto& v : in.values) {
-    if (!host.Find(v.name, kVariable))
-      throw UsageError(v.origin + ": no variable named '" + v.Shown() + "' is registered");
+    if (!host.Find(v.name, kVariable)) throw unknown(v.origin, v.name);
     // Said as every other refused value of its origin says it.
-    if (auto why = SimulatedInstrument::Refuses(v.name, v.value))
-      throw UsageError(v.from_file ? v.origin + ": value of '" + v.Shown() + "': " + *why
-                                   : v.origin + " " + v.Shown() + ": " + *why);
+    if (auto why = SimulatedInstrument::Refuses(v.name, v.value)) throw UsageError(v.origin + " " + v.name + ": " + *why);
   }
   if (command == "show")
     for (const auto& name : o.names)
@@ -246,6 +304,12 @@ Session Open(const Options& o, const std::string& path) {
 void ApplyValues(ReferenceHost& host, const Inputs& in) {
   for (const auto& [name, value] : ddhost::SimulatedInstrument())
     if (host.Find(name, kVariable)) host.SetValue(name, value);
+  // The profile's in the order of their last settings, the ones that hold:
+  // a value set over again is no more than a value stored, so the host ends
+  // as it would have with every setting applied.
+  auto last = in.profile.order;
+  std::sort(last.begin(), last.end(), [](auto a, auto b) { return a->second.last < b->second.last; });
+  for (const auto* named : last) host.SetValue(named->first, named->second.value);
   for (const auto& v : in.values) host.SetValue(v.name, v.value);
 }
 

@@ -194,8 +194,8 @@ class ProfileFile : public std::streambuf {
 // is judged by how it was written, not by what the JSON library made of it.
 class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit ProfileReader(const std::string& path) : path_(host::Printable(path)) {}
-  std::vector<std::pair<std::string, Variant>> values;
+  using Taker = std::function<void(const std::string&, Variant&&)>;
+  ProfileReader(const std::string& path, const Taker& take) : path_(host::Printable(path)), take_(take) {}
 
   bool null() override { return Refuse("null"); }
   bool boolean(bool b) override { return Take(Variant::Boolean(b)); }
@@ -245,7 +245,7 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
  private:
   bool Take(Variant v) {
     if (depth_ == 0) throw InputError(path_ + ": must hold one JSON object of values");
-    values.emplace_back(key_, std::move(v));
+    take_(key_, std::move(v));
     return true;
   }
   bool TakeNumber() {
@@ -263,6 +263,7 @@ class ProfileReader : public nlohmann::json_sax<nlohmann::json> {
 
   static constexpr int kNumberOverflow = 406;
   std::string path_;
+  const Taker& take_;
   std::string key_;
   std::string lexeme_;
   int depth_ = 0;
@@ -288,12 +289,11 @@ std::int64_t ParseWholeNumber(const std::string& text, std::int64_t least, std::
   return n;
 }
 
-std::vector<std::pair<std::string, Variant>> ReadProfile(const std::string& path) {
+void ReadProfile(const std::string& path, const std::function<void(const std::string&, Variant&&)>& take) {
   ProfileFile file(path);
   std::istream in(&file);
-  ProfileReader reader(path);
+  ProfileReader reader(path, take);
   nlohmann::json::sax_parse(in, &reader);
-  return std::move(reader.values);
 }
 
 }  // namespace ddhost

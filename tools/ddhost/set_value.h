@@ -2,6 +2,7 @@
 // --device-set, --value) or in a profile (--profile, a JSON object).
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <cstdint>
@@ -36,9 +37,13 @@ std::int64_t ParseWholeNumber(const std::string& text, std::int64_t least, std::
 
 // A profile: a JSON object of NAME: VALUE. A JSON number is read by the rule
 // above as if written on the command line, a JSON string is always a String,
-// true and false are Booleans; anything else is refused. Names in file order.
+// true and false are Booleans; anything else is refused. Each name and its
+// value is handed to `take` as it is read, in file order, so that the caller
+// keeps only what it needs (a name the file sets a million times need not be
+// kept a million times).
 // The file is a regular file or a pipe, read as it is parsed, at most 16 MiB.
 // Throws InputError naming the file (and the name, where one is at fault).
-std::vector<std::pair<std::string, host::Variant>> ReadProfile(const std::string& path);
+void ReadProfile(const std::string& path,
+                 const std::function<void(const std::string& name, host::Variant&& value)>& take);
 
 }  // namespace ddhost
