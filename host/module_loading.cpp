@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <link.h>
 #include <limits.h>
-#include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,7 +12,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +34,7 @@
 
 #include "host/com.h"
 #include "host/fault_signal.h"
+#include "host/file_names.h"
 #include "host/module_file.h"
 #include "host/module_libraries.h"
 #include "host/platform.h"
@@ -45,65 +44,16 @@
 namespace host {
 
 namespace {
-// The full path of a file as named: a relative name is taken from the current
-// folder. dlopen() would search the library path for a name without a slash
-// and keep a relative name as given; neither is the file named. Only "."
-// steps and doubled separators are dropped: symbolic links stay as named, and
-// so does "..", which may lead elsewhere after a link.
+// The full path of a file as named (FullName); dlopen() would search the
+// library path for a name without a slash and keep a relative name as given,
+// and neither is the file named.
 std::string FullPath(const std::string& name) {
-  const std::filesystem::path named(name);
-  std::filesystem::path full("/");
-  if (!named.is_absolute()) {
-    std::error_code error;
-    full = std::filesystem::current_path(error);
-    if (error)
-      throw std::runtime_error(name + ": cannot be loaded: the current folder, from which its relative name is taken, cannot be known: " +
-                               error.message());
-  }
-  for (const auto& step : named.relative_path())
-    if (!step.empty() && step != ".") full /= step;
-  return full.string();
-}
-
-// Whether the full name `full` leads through the proc file system, as
-// /dev/stdin, /dev/fd/3 and /proc/self/... do: such a name stands for what
-// this process has open, and for another file, or none, in every other
-// process (the trial load's, a host that finds the name in the registry).
-// Its symbolic links are followed one step at a time, so that the proc file
-// system is seen where a link leads into it, not only where the file ends.
-bool LeadsThroughProc(const std::string& full) {
-  std::vector<std::string> rest;  // the steps still to take, the next one last
-  const auto push = [&rest](const std::filesystem::path& path) {
-    std::vector<std::string> steps;
-    for (const auto& step : path.relative_path()) steps.push_back(step.string());
-    rest.insert(rest.end(), steps.rbegin(), steps.rend());
-  };
-  push(full);
-  std::filesystem::path at("/");
-  for (int links = 0; !rest.empty();) {
-    const std::string step = rest.back();
-    rest.pop_back();
-    if (step.empty() || step == ".") continue;
-    if (step == "..") {
-      at = at.parent_path();
-      continue;
-    }
-    const std::filesystem::path next = at / step;
-    struct stat st{};
-    if (::lstat(next.c_str(), &st) != 0) return false;  // the loading that follows names what is missing
-    if (S_ISLNK(st.st_mode) && links++ < 40) {
-      std::error_code error;
-      const std::filesystem::path target = std::filesystem::read_symlink(next, error);
-      if (error) return false;
-      if (target.is_absolute()) at = "/";
-      push(target);
-      continue;
-    }
-    at = next;
-    struct statfs fs{};
-    if (::statfs(at.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) return true;
-  }
-  return false;
+  std::error_code error;
+  std::string full = FullName(name, error);
+  if (error)
+    throw std::runtime_error(name + ": cannot be loaded: the current folder, from which its relative name is taken, cannot be known: " +
+                             error.message());
+  return full;
 }
 
 // ---- which file the loader mapped

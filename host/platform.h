@@ -33,7 +33,9 @@ namespace registry {
 // that is longer is cut in a message, which would otherwise repeat megabytes.
 constexpr std::size_t kShownCharacters = 64;
 
-// Throws AutomationError when there is no home folder to keep the store in.
+// Throws AutomationError when there is no home folder to keep the store in,
+// and for a name that leads through /proc or a relative one whose current
+// folder cannot be known: every tool refuses such a store, reading or writing.
 std::string StorePath();
 
 // The calling thread's registry calls from here to Commit reach the store

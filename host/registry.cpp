@@ -12,8 +12,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "host/file_names.h"
 #include "host/memory.h"
 #include "host/platform.h"
 #include "host/store_file.h"
@@ -138,6 +140,27 @@ bool Below(const std::string& key, const std::string& root) {
   return key.size() > root.size() && key.compare(0, root.size(), root) == 0 && key[root.size()] == '\\';
 }
 
+// A store name is judged by its full name, as a module name is. One that leads
+// through /proc (/dev/fd/N, /proc/self/...) names what this process has open,
+// and another file, or none, for every other process, a host reading the
+// registry among them: a store written there would be found by no other
+// process (a deleted file's link even names a new file beside it), so every
+// such name is refused, whether it is read or written. `origin` says where
+// the name came from.
+std::string Judged(const std::string& store, const std::string& origin) {
+  std::error_code error;
+  const std::string full = FullName(store, error);
+  if (error)
+    throw AutomationError(E_FAIL, "Registry",
+                          origin + " is a relative name, and the current folder, from which it is taken, cannot be known: " +
+                              error.message());
+  if (LeadsThroughProc(full))
+    throw AutomationError(E_FAIL, "Registry",
+                          origin + " leads through /proc, which names what this process has open: another file, or none, "
+                                   "for any other process (a host reading the registry); name the store file itself");
+  return store;
+}
+
 }  // namespace
 
 Transaction::Transaction() {
@@ -224,22 +247,23 @@ void RequireWritable() {
 
 std::string StorePath() {
   // In the home folder, named without a doubled slash (a HOME of "/" or "/home/u/").
-  const auto inHome = [](std::string folder) {
+  const auto inHome = [](std::string folder, const std::string& said) {
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    return folder + "/.qrv_registry.json";
+    const std::string store = folder + "/.qrv_registry.json";
+    return Judged(store, "the registry store " + Printable(store) + " in " + said);
   };
   // Set but empty is a mistake (a variable that expanded to nothing), not a
   // wish for the user's own store, which it would silently change.
   if (const char* env = std::getenv("QRV_REGISTRY_FILE")) {
     if (!*env)
       throw AutomationError(E_FAIL, "Registry", "QRV_REGISTRY_FILE is set but empty: it names no store (unset it for the one in the home folder)");
-    return env;
+    return Judged(env, "QRV_REGISTRY_FILE '" + Printable(env) + "'");
   }
   // The store is never in the current folder: a relative HOME would put it there.
   if (const char* home = std::getenv("HOME"); home && *home) {
     if (*home != '/')
       throw AutomationError(E_FAIL, "Registry", "HOME is '" + Printable(home) + "', not an absolute folder for the registry store");
-    return inHome(home);
+    return inHome(home, "HOME");
   }
   // Without HOME (a service, `env -i`) the user's home folder is the one the
   // user database names, where a login would have set HOME.
@@ -248,7 +272,7 @@ std::string StorePath() {
   struct passwd* found = nullptr;
   if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
       *found->pw_dir)
-    return inHome(found->pw_dir);
+    return inHome(found->pw_dir, "the home folder the user database names");
   throw AutomationError(E_FAIL, "Registry",
                         "no registry store: neither QRV_REGISTRY_FILE nor HOME is set, and user " +
                             std::to_string(::getuid()) + " has no home folder");

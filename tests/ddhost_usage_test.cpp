@@ -196,7 +196,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"-hx info", "'-hx': the flag -h takes nothing joined to it"},
       {"info -hx", "'-hx': the flag -h takes nothing joined to it"},
       // Names that are no UTF-8 are refused before anything is loaded, and shown escaped.
-      {"--module \"d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: 'd\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},
+      {"--module \"/d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: '/d\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},
       {"--progid \"$(printf '\\377')\" info", "--progid: '\\xff' is not valid UTF-8"},
       // Whole numbers in options by the value rule; the status byte as the instrument keeps it.
       {"run test_assigncalc --abort-at ' 3'", "--abort-at: ' 3' is no whole number"},

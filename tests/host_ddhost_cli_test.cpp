@@ -364,6 +364,37 @@ TEST_F(HostCli, ModuleFileNamesAreTheFilesNamed) {
   EXPECT_EQ(Json::parse(std::ifstream(store_.Path())).at(clsid).at(""), (folder / "sub" / "linked.dll").string());
 }
 
+// A relative module name is judged by its full name, the current folder's
+// name and its own, which the host shows (server_path) and the registry would
+// hold: in a folder whose name is no UTF-8 both tools refuse it before
+// anything loads, exactly as the same file named from the root, and nothing is
+// registered.
+TEST_F(HostCli, ARelativeModuleNameIsJudgedByItsFullName) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::canonical(store_.Folder()) / "d\xfe";
+  fs::create_directories(folder);
+  fs::copy_file(qrvtest::ModuleFile(), folder / "QRVTMB_HC9B30201.dll");
+  const std::string full = Quote((folder / "QRVTMB_HC9B30201.dll").string());
+  const std::string shown = fs::canonical(store_.Folder()).string() + "/d\\xfe/QRVTMB_HC9B30201.dll";
+  for (const bool regsvr : {false, true}) {
+    const auto run = [&](const std::string& module) {
+      return regsvr ? Regsvr(module, InFolder(folder)) : Ddhost("--module " + module + " info", InFolder(folder));
+    };
+    const auto absolute = run(full);
+    SCOPED_TRACE(regsvr ? "regsvr" : "ddhost");
+    EXPECT_EQ(absolute.exitCode, 2) << absolute.err;
+    EXPECT_EQ(absolute.err.substr(0, absolute.err.find('\n')),
+              (regsvr ? "regsvr: module: '" : "ddhost: --module: '") + shown + "' is not valid UTF-8");
+    for (const std::string relative : {"QRVTMB_HC9B30201.dll", "./QRVTMB_HC9B30201.dll"}) {
+      const auto o = run(relative);
+      EXPECT_EQ(o.exitCode, 2) << relative << o.err;
+      EXPECT_EQ(o.err, absolute.err) << relative;
+      EXPECT_TRUE(o.out.empty()) << relative << o.out;
+    }
+  }
+  EXPECT_FALSE(fs::exists(store_.Path())) << "a refused run wrote the registry store";
+}
+
 // A name that leads through /proc stands for what this process has open, and
 // for another file in every other (the trial load's, a later host's): both
 // tools refuse it before anything loads, naming the file, and nothing is
@@ -417,8 +448,8 @@ TEST_F(HostCli, RegsvrUsageErrorsExitTwoNamingTheOption) {
       {"--unregister=maybe a.dll", "--unregister"},
       {"''", "module: an empty name names no file"},
       {"-u ''", "module: an empty name names no file"},
-      {"\"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
-      {"-u \"bad$(printf '\\377').dll\"", "module: 'bad\\xff.dll' is not valid UTF-8"},
+      {"\"/bad$(printf '\\377').dll\"", "module: '/bad\\xff.dll' is not valid UTF-8"},
+      {"-u \"/bad$(printf '\\377').dll\"", "module: '/bad\\xff.dll' is not valid UTF-8"},
       {"-u=1 a.dll", "-u takes no value, not '1'"},
       {"--unregister=-1 a.dll", "--unregister takes no value, not '-1'"},
       {"--unregister= a.dll", "--unregister takes no value"},

@@ -895,6 +895,55 @@ TEST_F(HostRegistryFiles, DotDotAfterAMissingFolderIsRefused) {
   EXPECT_FALSE(Json::parse(std::ifstream(folder / "s.json")).contains(kClsidKey));
 }
 
+// A store name that leads through /proc names what this process has open, and
+// another file or none for any other process (a host reading the registry): a
+// deleted file's link names a new file beside the old name, a live file's is
+// refused all the same. Every tool refuses every such name, itself, through a
+// symbolic link or as HOME, reading or writing, in one line naming where the
+// name came from, and the folder is left as it was: nothing made beside the
+// deleted file, the store the name leads to unchanged. So is a relative name
+// where the current folder is gone.
+TEST_F(HostRegistryFiles, StoreNamesOfThisProcessAloneAreRefused) {
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  fs::create_directories(folder);
+  ASSERT_EQ(Regsvr("", (folder / "s.json").string()).exit_code, 0);
+  fs::create_symlink("/dev/fd/7", folder / "link.json");
+  const auto before = Entries(folder);
+  const std::string gone = Quote(store_.Folder() + "/gone");
+  const struct {
+    std::string name, before, says;  // `before`: the shell's steps before the run, its descriptor 7 and environment
+  } cases[] = {
+      {"the link of a deleted store", "cp s.json gone.json && exec 7< gone.json && rm gone.json && export QRV_REGISTRY_FILE=/proc/self/fd/7",
+       "QRV_REGISTRY_FILE '/proc/self/fd/7' leads through /proc"},
+      {"the link of a live store", "exec 7< s.json && export QRV_REGISTRY_FILE=/dev/fd/7",
+       "QRV_REGISTRY_FILE '/dev/fd/7' leads through /proc"},
+      {"a live store through a symbolic link", "exec 7< s.json && export QRV_REGISTRY_FILE=link.json",
+       "QRV_REGISTRY_FILE 'link.json' leads through /proc"},
+      {"a new store below the current folder's link", "export QRV_REGISTRY_FILE=/proc/self/cwd/new.json",
+       "QRV_REGISTRY_FILE '/proc/self/cwd/new.json' leads through /proc"},
+      {"a home folder through the current folder's link", "unset QRV_REGISTRY_FILE && export HOME=/proc/self/cwd",
+       "the registry store /proc/self/cwd/.qrv_registry.json in HOME leads through /proc"},
+      {"a relative name where the current folder is gone",
+       "mkdir " + gone + " && cd " + gone + " && rmdir " + gone + " && export QRV_REGISTRY_FILE=s.json",
+       "QRV_REGISTRY_FILE 's.json' is a relative name, and the current folder, from which it is taken, cannot be known"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& run : {Quote(QRV_REGSVR_FILE) + " " + Quote(qrvtest::ModuleFile()),
+                                   Quote(QRV_DDHOST_FILE) + " --progid QRVTMB_HC9B30201 info"}) {
+      const auto o = qrvtest::RunCommand("cd " + Quote(folder.string()) + " && " + c.before + " && " + run,
+                                         store_.Folder() + "/stderr.txt");
+      EXPECT_EQ(o.exit_code, 1) << run << o.err;
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << run << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << run << o.err;
+      EXPECT_TRUE(o.out.empty()) << run << o.out;
+      EXPECT_EQ(Entries(folder), before) << run;
+    }
+  }
+  // The same store named as itself is read.
+  EXPECT_EQ(ByProgId((folder / "s.json").string()).exit_code, 0);
+}
+
 // A new store behind a symbolic link to a place not there yet, to the store
 // file or to a folder on its way, is made where the link leads, with the
 // folders it needs (a relative link taken from the link's own folder), and

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "host/file_names.h"
 #include "host/memory.h"
 #include "host/platform.h"
 #include "host/reference_host.h"
@@ -624,7 +625,10 @@ int Main(int argc, char** argv) {
     if (module->count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
     if (profile->count() && o.profile.empty()) throw UsageError("--profile: an empty name names no file");
     RequireUtf8("--progid", o.prog_id);
-    RequireUtf8("--module", o.module_path);
+    // The module's full name is what the host shows (server_path) and the
+    // registry would hold: a relative name is judged by it, as the same
+    // file named from the root is.
+    if (!o.module_path.empty()) RequireUtf8("--module", host::JudgedName(o.module_path));
     in = ReadInputs(o);
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/file_names.h"
 #include "host/memory.h"
 #include "host/platform.h"
 #include "host/text.h"
@@ -60,13 +61,15 @@ int Main(int argc, char** argv) {
     return tools::ParseFailure("regsvr", app, e);
   }
   if (auto unknown = UnknownOption(app, argc, argv)) return RefuseUnknownOption(*unknown);
-  // The name is written into the store as text: it must be one.
+  // The name is written into the store as text: it must be one. What is
+  // written is the module's full name, so a relative name is judged by it, as
+  // the same file named from the root is.
   if (path.empty()) {
     tools::Report("regsvr", "module: an empty name names no file", tools::kHelpHint);
     return kExitUsage;
   }
-  if (!host::ValidUtf8(path)) {
-    tools::Report("regsvr", "module: '" + host::Printable(path) + "' is not valid UTF-8", tools::kHelpHint);
+  if (const std::string full = host::JudgedName(path); !host::ValidUtf8(full)) {
+    tools::Report("regsvr", "module: '" + host::Printable(full) + "' is not valid UTF-8", tools::kHelpHint);
     return kExitUsage;
   }
 
