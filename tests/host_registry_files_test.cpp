@@ -935,6 +935,10 @@ TEST_F(HostRegistryFiles, StoreNamesOfThisProcessAloneAreRefused) {
                                          store_.Folder() + "/stderr.txt");
       EXPECT_EQ(o.exit_code, 1) << run << o.err;
       EXPECT_NE(o.err.find(c.says), std::string::npos) << run << o.err;
+      // regsvr refuses the store before it loads the module: no entry point ran.
+      if (run.find(QRV_REGSVR_FILE) != std::string::npos) {
+        EXPECT_EQ(o.err.find("regsvr: " + c.says), 0u) << o.err;
+      }
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << run << o.err;
       EXPECT_TRUE(o.out.empty()) << run << o.out;
       EXPECT_EQ(Entries(folder), before) << run;

@@ -73,6 +73,17 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // The store is judged before the module is loaded and any of its code
+  // runs: a store name refused is the user's input, refused first.
+  try {
+    (void)host::registry::StorePath();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    tools::Report("regsvr", e.what());
+    return kExitFailure;
+  }
+
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   // Loaded until the outcome is reported: nothing reported may need the module gone.
   std::shared_ptr<host::LoadedModule> module;
