@@ -15,6 +15,9 @@
 
 #define QRV_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Registration asks it for the classes its type library names.
+QRV_EXPORT host::HRESULT DllGetClassObject(const host::GUID* clsid, const host::GUID* iid, void** out);
+
 namespace frame {
 
 namespace {
@@ -183,10 +186,15 @@ class Factory : public ModuleObject<IClassFactory> {
 
 // ---------------------------------------------------------------- self-registration
 
-// Judged as the tools judge it, a damaged one refused naming this module's file.
+// Judged as the tools judge it, whole and against the classes this module
+// serves, a damaged one refused naming this module's file: registration would
+// otherwise write classes a host cannot create.
 host::TypeLibrary TypeLibrary() {
   const auto bytes = LoadResource(ModuleAddress(), "TYPELIB", 1);
-  return ParseTypeLibraryOf(ModuleFileOf(ModuleAddress()), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const std::string file = ModuleFileOf(ModuleAddress());
+  auto lib = ParseTypeLibraryOf(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  RequireServed(lib, file, &DllGetClassObject);
+  return lib;
 }
 
 // One value that registration writes: its key, its name ("" for the key's

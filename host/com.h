@@ -32,6 +32,8 @@ constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201);
 
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline bool Failed(HRESULT hr) { return hr < 0; }
+// A result code as messages show it: 0x8007000E.
+std::string HexResult(HRESULT hr);
 
 struct GUID {
   std::uint32_t data1 = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
@@ -114,17 +115,33 @@ bool LoadedModule::CanUnloadNow() const {
   return reinterpret_cast<DllSimpleFn>(Symbol("DllCanUnloadNow"))() == S_OK;
 }
 
-ComPtr<IUnknown> LoadedModule::CreateInstance(const GUID& clsid) const {
-  auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(Symbol("DllGetClassObject"));
+ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const GUID& clsid) {
   void* out = nullptr;
   HRESULT hr = getClassObject(&clsid, &IClassFactory::IID, &out);
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
   if (Failed(hr) || !out)
-    throw AutomationError(hr, "ClassFactory", "no class " + clsid.ToString() + " in " + path_);
+    throw AutomationError(hr, "ClassFactory",
+                          "the module serves no such class (its DllGetClassObject answers " + HexResult(hr) + ")");
   auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
   out = nullptr;
   hr = factory->CreateInstance(nullptr, IUnknown::IID, &out);
-  if (Failed(hr) || !out) throw AutomationError(hr, "ClassFactory", "creating " + clsid.ToString() + " failed");
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (Failed(hr) || !out)
+    throw AutomationError(hr, "ClassFactory",
+                          "the class's factory makes no object (its CreateInstance answers " + HexResult(hr) + ")");
   return ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(out));
+}
+
+ComPtr<IUnknown> LoadedModule::CreateInstance(const GUID& clsid) const {
+  try {
+    return CreateInstanceThrough(ClassObjectEntry(), clsid);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(), path_ + ": class " + clsid.ToString() + ": " + e.Description());
+  }
+}
+
+DllGetClassObjectFn LoadedModule::ClassObjectEntry() const {
+  return reinterpret_cast<DllGetClassObjectFn>(Symbol("DllGetClassObject"));
 }
 
 ProgIdInstance CreateInstanceByProgId(const std::string& progId) {

@@ -113,6 +113,14 @@ std::optional<ErrorInfo> TakeErrorInfo();
 using DllGetClassObjectFn = HRESULT (*)(const GUID* clsid, const GUID* iid, void** out);
 using DllSimpleFn = HRESULT (*)();
 
+// A new object of the class `clsid`, asked of a module's DllGetClassObject as
+// a host asks when it creates one: for the class's factory, then the factory
+// for an object through IUnknown. Throws AutomationError ("ClassFactory", the
+// module's answer) saying which of the two the module refused, and
+// std::bad_alloc when it answers E_OUTOFMEMORY: memory ran out, the class may
+// well be there.
+ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const GUID& clsid);
+
 class LoadedModule {
  public:
   // Loads the file named, as LoadModuleFile does (`wording` puts a refusal to
@@ -129,8 +137,10 @@ class LoadedModule {
   HRESULT RegisterServer(bool* changed = nullptr) const;
   HRESULT UnregisterServer(bool* changed = nullptr) const;
   bool CanUnloadNow() const;
-  // Through DllGetClassObject and the class factory; throws AutomationError.
+  // Through DllGetClassObject and the class factory (CreateInstanceThrough);
+  // throws AutomationError naming the file and the class.
   ComPtr<IUnknown> CreateInstance(const GUID& clsid) const;
+  DllGetClassObjectFn ClassObjectEntry() const;
   // A resource of the file loaded, whatever its name leads to by now; throws
   // AutomationError when there is none.
   std::vector<unsigned char> Resource(const std::string& type, std::int32_t id) const;

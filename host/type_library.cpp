@@ -114,6 +114,37 @@ void RequireUnique(std::set<std::string>& seen, const std::string& value, const 
   if (!seen.insert(same).second) Damaged(place + " is " + QuotedExcerpt(value) + ", " + what + " of another class too");
 }
 
+// The classes a host creates by their names, and the interface it asks of
+// each: ddhost --progid creates PROJECT.KernelInformation and
+// PROJECT.DDDataModel. A class the library names so must answer it, or the
+// host finds another class under that name.
+struct ClassAskedByName {
+  std::string_view name, interface_name;
+  GUID iid;
+};
+constexpr ClassAskedByName kClassesAskedByName[] = {
+    {"KernelInformation", "IKernelInformation", IKernelInformation::IID},
+    {"DDDataModel", "IDDDataModel", IDDDataModel::IID},
+};
+
+// Whether the object answers for the interface; the reference it hands out is released.
+bool Offers(const ComPtr<IUnknown>& object, const GUID& iid) {
+  void* out = nullptr;
+  const HRESULT hr = object->QueryInterface(iid, &out);
+  if (out) static_cast<IUnknown*>(out)->Release();
+  return Succeeded(hr) && out;
+}
+
+// What `judge` says is damaged, said of the module file `file`.
+template <class Judge>
+auto OfFile(const std::string& file, Judge judge) {
+  try {
+    return judge();
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(file + ": " + e.what());
+  }
+}
+
 }  // namespace
 
 TypeLibrary ParseTypeLibrary(std::string_view text) {
@@ -149,11 +180,29 @@ TypeLibrary ParseTypeLibrary(std::string_view text) {
 }
 
 TypeLibrary ParseTypeLibraryOf(const std::string& file, std::string_view text) {
-  try {
-    return ParseTypeLibrary(text);
-  } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(file + ": " + e.what());
-  }
+  return OfFile(file, [&] { return ParseTypeLibrary(text); });
+}
+
+void RequireServed(const TypeLibrary& lib, const std::string& file, DllGetClassObjectFn getClassObject) {
+  OfFile(file, [&] {
+    for (std::size_t i = 0; i < lib.classes.size(); ++i) {
+      const TypeLibraryClass& c = lib.classes[i];
+      const std::string named = Quoted("classes[" + std::to_string(i) + "]") + " names the class " + lib.name + "." +
+                                c.name + " " + c.clsid + ", but ";
+      ComPtr<IUnknown> object;
+      try {
+        object = CreateInstanceThrough(getClassObject, GUID::Parse(c.clsid));
+      } catch (const AutomationError& e) {
+        Damaged(named + e.Description());
+      }
+      if (!Offers(object, GUID::Parse(c.iid)))
+        Damaged(named + "its object does not offer the default interface " + c.interface_name + " " + c.iid);
+      for (const ClassAskedByName& asked : kClassesAskedByName)
+        if (c.name == asked.name && !Offers(object, asked.iid))
+          Damaged(named + "its object does not offer " + std::string(asked.interface_name) +
+                  ", which a host asks of a class of that name");
+    }
+  });
 }
 
 TypeLibrary ReadTypeLibrary(const std::string& path) {
@@ -163,7 +212,9 @@ TypeLibrary ReadTypeLibrary(const std::string& path) {
 
 TypeLibrary ReadTypeLibrary(const LoadedModule& module) {
   const std::vector<unsigned char> bytes = module.Resource("TYPELIB", 1);
-  return ParseTypeLibraryOf(module.Path(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  TypeLibrary lib = ParseTypeLibraryOf(module.Path(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  RequireServed(lib, module.Path(), module.ClassObjectEntry());
+  return lib;
 }
 
 }  // namespace host

@@ -2,16 +2,16 @@
 // project, the library and its version, and the creatable classes with their
 // default interfaces. It is the one part of a module that the tools read
 // themselves, and registration writes what it says into the registry store as
-// keys, so it is judged whole before anything uses it.
+// keys, so it is judged whole, and against the module, before anything uses it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "host/platform.h"
 
-class LoadedModule;
+namespace host {
 
 struct TypeLibraryClass {
   std::string name;            // the last part of the class's programmatic identifier
@@ -46,7 +46,23 @@ TypeLibrary ParseTypeLibraryOf(const std::string& file, std::string_view text);
 // loads it), judged as above. Throws std::runtime_error naming the file when it
 // is damaged, and as ReadModuleResource when there is none.
 TypeLibrary ReadTypeLibrary(const std::string& path);
-// The type library of a module loaded, from the file loaded, judged as above.
+
+// Every class `lib` names is one the module file `file` serves, asked as a
+// host asks once registration has written the library: the module's
+// DllGetClassObject (`getClassObject`) for the class's factory under the
+// class's identifier, the factory for an object (CreateInstanceThrough), the
+// object for its default interface, and for the interface a host asks of a
+// class it creates by name (IKernelInformation of PROJECT.KernelInformation,
+// IDDDataModel of PROJECT.DDDataModel, as ddhost --progid does). Every object
+// is released before it returns. Throws std::runtime_error, the file's name,
+// "its type library (resource TYPELIB 1) is damaged: " and the first class the
+// module does not serve so, named by its place, its programmatic identifier
+// and its identifier; std::bad_alloc when memory runs out.
+void RequireServed(const TypeLibrary& lib, const std::string& file, DllGetClassObjectFn getClassObject);
+
+// The type library of a module loaded, from the file loaded, judged as above
+// and against the module (RequireServed): what every tool reads before it
+// creates a class or registers the module.
 TypeLibrary ReadTypeLibrary(const LoadedModule& module);
 
 }  // namespace host

@@ -76,8 +76,49 @@ const Damage kDamages[] = {
      "the JSON reader cannot take it: number overflow parsing '1e9999'"},
 };
 
+// Type libraries that are whole but name a class the module does not serve
+// as they say: registered, a host would not find the class it asks for.
+const Damage kUnserved[] = {
+    {"a class identifier the module does not serve",
+     {{R"("clsid": "{6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}")", R"("clsid": "{00000000-0000-0000-0000-000000000000}")"}},
+     "'classes[0]' names the class QRVTMB_HC9B30201.KernelInformation {00000000-0000-0000-0000-000000000000}, but the "
+     "module serves no such class (its DllGetClassObject answers 0x80040111)"},
+    {"the two classes' identifiers crossed",
+     {{"6A3E1C21-", "6A3E1C2X-"}, {"6A3E1C22-", "6A3E1C21-"}, {"6A3E1C2X-", "6A3E1C22-"}},
+     "'classes[0]' names the class QRVTMB_HC9B30201.KernelInformation {6A3E1C22-9B7F-4C41-A2D5-0C9B30201001}, but its "
+     "object does not offer the default interface _KernelInformation {6A3E1C23-9B7F-4C41-A2D5-0C9B30201001}"},
+    {"a default interface the class does not offer",
+     {{"6A3E1C23-", "6A3E1C25-"}},
+     "'classes[0]' names the class QRVTMB_HC9B30201.KernelInformation {6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}, but its "
+     "object does not offer the default interface _KernelInformation {6A3E1C25-9B7F-4C41-A2D5-0C9B30201001}"},
+    // Each identifier with its own default interface, under the other's name.
+    {"the two classes' names crossed",
+     {{"\"name\": \"KernelInformation\",\n      \"clsid\"", "\"name\": \"DDDataModel\",\n            \"clsid\""},
+      {"\"name\": \"DDDataModel\",\n      \"clsid\"", R"("name": "KernelInformation", "clsid")"}},
+     "'classes[0]' names the class QRVTMB_HC9B30201.DDDataModel {6A3E1C21-9B7F-4C41-A2D5-0C9B30201001}, but its "
+     "object does not offer IDDDataModel, which a host asks of a class of that name"},
+};
+
 const Damage& Row(std::string_view damage) {
-  return *std::find_if(std::begin(kDamages), std::end(kDamages), [&](const Damage& d) { return d.damage == damage; });
+  const auto named = [&](const Damage& d) { return d.damage == damage; };
+  const auto at = std::find_if(std::begin(kDamages), std::end(kDamages), named);
+  return at != std::end(kDamages) ? *at : *std::find_if(std::begin(kUnserved), std::end(kUnserved), named);
+}
+
+// A tool's refusal of a damaged copy: exit 1 and one line, the file and the
+// damage (ddhost --progid says where it found the file), nothing on standard output.
+void ExpectRefused(const qrvtest::DamagedRun& run, const std::string& says) {
+  const auto& o = run.outcome;
+  const std::string from = run.by_registry ? "the in-process server of class {6A3E1C21-9B7F-4C41-A2D5-0C9B30201001} "
+                                             "(QRVTMB_HC9B30201.KernelInformation) in the registry store: "
+                                           : "";
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_EQ(o.err.find(run.tool + ": " + from + run.module + ": its type library (resource TYPELIB 1) is damaged: " +
+                       says),
+            0u)
+      << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_EQ(o.out, "");
 }
 
 // The module's own type library, whole: what the readers take from it.
@@ -124,50 +165,60 @@ TEST(ToolsTypeLibrary, ADamagedOneIsRefusedNamingTheFileAndTheStoreKept) {
                             Row("a number beyond the reader's range in a list")};
   qrvtest::RunOnDamagedCopies(
       damages, [](const Damage& d, std::string& file) { return Changed(file, d.changes); },
-      [](const Damage& d, const qrvtest::DamagedRun& run) {
-        const auto& o = run.outcome;
-        // ddhost --progid says where it found the file.
-        const std::string from = run.by_registry ? "the in-process server of class {6A3E1C21-9B7F-4C41-A2D5-0C9B30201001} "
-                                                   "(QRVTMB_HC9B30201.KernelInformation) in the registry store: "
-                                                 : "";
-        EXPECT_EQ(o.exit_code, 1) << o.err;
-        EXPECT_EQ(o.err.find(run.tool + ": " + from + run.module + ": its type library (resource TYPELIB 1) is damaged: " +
-                             d.says),
-                  0u)
-            << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-        EXPECT_EQ(o.out, "");
-      });
+      [](const Damage& d, const qrvtest::DamagedRun& run) { ExpectRefused(run, d.says); });
+}
+
+// A whole type library that names a class the module does not serve under
+// that identifier, with that default interface and the interface a host asks
+// of its name, once registered by regsvr, which made `ddhost --progid` fail
+// ("no class ...", or "the module does not offer KernelInformation and
+// DDDataModel"): each is refused, the class named, by regsvr before the
+// module's registration runs (and by regsvr -u, which would remove what it
+// names), the store byte for byte as it was; ddhost refuses the copy too,
+// found directly or through the whole module's registration.
+TEST(ToolsTypeLibrary, OneNamingAClassTheModuleDoesNotServeIsRefusedAndTheStoreKept) {
+  qrvtest::RunOnDamagedCopies(
+      kUnserved, [](const Damage& d, std::string& file) { return Changed(file, d.changes); },
+      [](const Damage& d, const qrvtest::DamagedRun& run) { ExpectRefused(run, d.says); });
 }
 
 // A host that calls the module's registration itself, without the tools'
-// check first: the module judges its type library the same way, names its
-// file, and fails before it changes the store.
+// check first: the module judges its type library the same way, whole and
+// against the classes it serves, names its file, and fails before it changes
+// the store, the objects it made to ask released.
 TEST(ToolsTypeLibrary, TheModulesOwnRegistrationRefusesADamagedOne) {
-  const Damage& damage = Row("a key renamed");
   qrvtest::TempRegistry store;
-  const std::string module = store.Folder() + "/module.dll";
-  std::string damaged = qrvtest::ReadBytes(qrvtest::ModuleFile());
-  ASSERT_TRUE(Changed(damaged, damage.changes));
-  qrvtest::WriteBytes(module, damaged);
   host::registry::SetValue("Software\\Other", "", "kept");
   const std::string before = qrvtest::ReadBytes(store.Path());
-  // Loaded as such a host loads it, the registration called inside no transaction of the host's.
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_TRUE(handle) << dlerror();
-  for (const char* entry : {"DllRegisterServer", "DllUnregisterServer"}) {
-    SCOPED_TRACE(entry);
-    const auto call = reinterpret_cast<host::DllSimpleFn>(dlsym(handle, entry));
-    ASSERT_TRUE(call);
-    host::TakeErrorInfo();
-    EXPECT_EQ(call(), host::SELFREG_E_CLASS);
-    const auto why = host::TakeErrorInfo();
-    ASSERT_TRUE(why);
-    EXPECT_EQ(why->description.find(module + ": its type library (resource TYPELIB 1) is damaged: " + damage.says), 0u)
-        << why->description;
-    EXPECT_EQ(qrvtest::ReadBytes(store.Path()), before);
+  const Damage* damages[] = {&Row("a key renamed"), &Row("a class identifier the module does not serve")};
+  for (std::size_t i = 0; i < std::size(damages); ++i) {
+    const Damage* damage = damages[i];
+    SCOPED_TRACE(damage->damage);
+    const std::string module = store.Folder() + "/" + std::to_string(i) + ".dll";
+    std::string damaged = qrvtest::ReadBytes(qrvtest::ModuleFile());
+    ASSERT_TRUE(Changed(damaged, damage->changes));
+    qrvtest::WriteBytes(module, damaged);
+    // Loaded as such a host loads it, the registration called inside no transaction of the host's.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(handle) << dlerror();
+    for (const char* entry : {"DllRegisterServer", "DllUnregisterServer"}) {
+      SCOPED_TRACE(entry);
+      const auto call = reinterpret_cast<host::DllSimpleFn>(dlsym(handle, entry));
+      ASSERT_TRUE(call);
+      host::TakeErrorInfo();
+      EXPECT_EQ(call(), host::SELFREG_E_CLASS);
+      const auto why = host::TakeErrorInfo();
+      ASSERT_TRUE(why);
+      EXPECT_EQ(why->description.find(module + ": its type library (resource TYPELIB 1) is damaged: " + damage->says),
+                0u)
+          << why->description;
+      EXPECT_EQ(qrvtest::ReadBytes(store.Path()), before);
+    }
+    const auto canUnload = reinterpret_cast<host::DllSimpleFn>(dlsym(handle, "DllCanUnloadNow"));
+    ASSERT_TRUE(canUnload);
+    EXPECT_EQ(canUnload(), host::S_OK) << "an object made to judge the type library outlived the call";
+    dlclose(handle);
   }
-  dlclose(handle);
 }
 
 }  // namespace

@@ -62,12 +62,6 @@ std::string ExecutableFolder() {
   return self.parent_path().string();
 }
 
-std::string HexResult(HRESULT hr) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-  return buf;
-}
-
 // One JSON value on a line of its own. A text that is no UTF-8 (a file name
 // from the file system) shows U+FFFD where its bad bytes were.
 std::string Printed(const Json& j, int indent) {

@@ -2,7 +2,6 @@
 // its registration with -u) by calling the module's own DllRegisterServer or
 // DllUnregisterServer, as a component platform's registration tool does.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,12 +18,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-std::string HexResult(host::HRESULT hr) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-  return buf;
-}
 
 // The first argument before a lone `--` that reads as an option regsvr does
 // not have: the parser takes `-1` for a module name, and `-x` for nothing.
@@ -112,7 +105,7 @@ int Main(int argc, char** argv) {
     if (host::Failed(hr)) {
       // The function answers with a code; the reason, when it gave one, is
       // the thread's error information.
-      std::string failure = std::string(entry) + " in " + path + " failed with " + HexResult(hr);
+      std::string failure = std::string(entry) + " in " + path + " failed with " + host::HexResult(hr);
       if (auto why = host::TakeErrorInfo(); why && !why->description.empty()) failure += ": " + why->description;
       tools::Report("regsvr", failure);
       return kExitFailure;
