@@ -300,6 +300,17 @@ void TellTrialFaults(int done) {
   ::sigaction(SIGBUS, &tell, &g_previousBus);
 }
 
+bool OtherThreadsRun() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return false;
+  char line[256];
+  long threads = 1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "Threads: %ld", &threads) == 1) break;
+  std::fclose(status);
+  return threads > 1;
+}
+
 TrialTold ReadTrialTold(int done) {
   // What a full pipe holds at the most, and the end.
   constexpr std::size_t kMost = (1 << 20) + kEndRoom;

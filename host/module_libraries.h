@@ -78,6 +78,9 @@ std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added)
 // sends) first tells on `done` the file mapped where it happened, then goes
 // to the disposition there was.
 void TellTrialFaults(int done);
+// Whether threads other than the calling one run in this process (a module's
+// code started them); false where /proc cannot tell.
+bool OtherThreadsRun();
 // In the tool: reads what the ended trial child told, its end code last.
 TrialTold ReadTrialTold(int done);
 // The record for `changedLibrary`, written by the child before it ends.

@@ -5,6 +5,7 @@
 #include <link.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -392,7 +394,11 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
       for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
     }
   }
-  if (dlclose(handle) != 0) loaderFailed("dlclose");
+  // A thread the module's code started would go on running that code as
+  // the unload takes it away, and fault through no fault of the file's: such
+  // a module is not unloaded here (the tools never unload a module they
+  // loaded; its destructors run as the process ends).
+  if (!OtherThreadsRun() && dlclose(handle) != 0) loaderFailed("dlclose");
   // _exit, not exit: no handler of the caller's (atexit, the leak check of a
   // sanitizer, stdio's buffers of the caller's output) runs in the copy.
   EndTrial(done, kTrialThrough, 0);
@@ -521,7 +527,9 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   const char* how = told.end.c_str();
   const std::size_t saidBytes = told.end.size();
   const bool said = saidBytes >= 1;
-  if (said && how[0] == kTrialThrough && WIFEXITED(status) && WEXITSTATUS(status) == 0) return told;
+  // Through: whatever ends the child after it said so (a thread the module
+  // started, still running) is no fault of the file's.
+  if (said && how[0] == kTrialThrough) return told;
   if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
   if (said && how[0] == kTrialOtherFile) throw std::runtime_error(replaced);
   if (said && how[0] == kTrialOtherLibrary) throw std::runtime_error(LibraryReplaced(path, told.changedLibrary));
@@ -694,6 +702,74 @@ class LoadDeadline {
   bool handled_ = false, armed_ = false, wasBlocked_ = false;
 };
 
+// ---- a load whose code never ends
+//
+// The trial has shown that the module's constructors end in time, but its
+// code may act otherwise the second time it is loaded, and the wake-up above
+// breaks only waits of the loader's own: a constructor that never returns
+// (or that takes the wake-up for itself) would hold the tool for ever. A
+// watch on a thread of its own ends the process with the refusal, made
+// beforehand, once the load has taken too long.
+// How long after the deadline the watch waits: a loader's wait the deadline
+// broke ends at once, and the load with it.
+constexpr auto kLoadWatchGrace = std::chrono::seconds(2);
+
+class LoadWatch {
+ public:
+  LoadWatch(std::chrono::seconds after, const std::string& refusal) : refusal_(refusal), after_(after) {
+    // A small stack of its own: the thread's default one would take the
+    // room of the stack limit from the address space the load needs.
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0) return;
+    ::pthread_attr_setstacksize(&attributes, kWatchStack);
+    // No thread to be had: the load goes on unwatched, as before there was one.
+    started_ = ::pthread_create(&watch_, &attributes, &LoadWatch::Watch, this) == 0;
+    ::pthread_attr_destroy(&attributes);
+  }
+  ~LoadWatch() {
+    if (!started_) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    ::pthread_join(watch_, nullptr);
+  }
+  LoadWatch(const LoadWatch&) = delete;
+  LoadWatch& operator=(const LoadWatch&) = delete;
+
+ private:
+  static constexpr std::size_t kWatchStack = 64 * 1024;
+  static void* Watch(void* self) {
+    auto& watch = *static_cast<LoadWatch*>(self);
+    std::unique_lock<std::mutex> lock(watch.mutex_);
+    if (!watch.ended_.wait_for(lock, watch.after_, [&watch] { return watch.done_; })) {
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, watch.refusal_.data(), watch.refusal_.size());
+      ::_exit(1);
+    }
+    return nullptr;
+  }
+
+  const std::string& refusal_;
+  const std::chrono::seconds after_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  pthread_t watch_{};
+  bool started_ = false;
+};
+
+// Whether a module loaded stays mapped until the process ends.
+std::atomic<bool> g_keepLoaded{false};
+
+// The module loaded by the name `full` kept mapped until the process ends,
+// where that is asked for: no release unloads it then.
+void* KeptIfAsked(void* handle, const std::string& full) {
+  if (g_keepLoaded)
+    if (void* kept = dlopen(full.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(kept);
+  return handle;
+}
+
 // The handle of a module this process has loaded already by this name or as
 // this file: mapped and relocated, dlopen() only counts another reference to
 // it, so it is not tried again. None where it is not loaded: the loader then
@@ -745,7 +821,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
                              "another file, or none, for any other process (its trial load, a host reading the registry); "
                              "name the module file itself");
   const CheckedModuleFile file = OpenCheckedModuleFile(path);
-  if (void* loaded = AlreadyLoaded(full)) return loaded;
+  if (void* loaded = AlreadyLoaded(full)) return KeptIfAsked(loaded, full);
 
   const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
   TrialTold trial;
@@ -769,7 +845,10 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     libraries.push_back({library, said(LibraryReplaced(path, library.name))});
   const std::vector<LoadedObject> before = ObjectsLoadedNow();
   const GuardedLoad guard(full, file.state, refusal, libraries);
+  const std::string tooLong =
+      said(path + ": cannot be loaded: loading it did not end within " + std::to_string(kTrialTime.count()) + " seconds");
   void* handle = [&] {
+    const LoadWatch watch(kTrialTime + kLoadWatchGrace, tooLong);
     const LoadDeadline deadline(kTrialTime);
     return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   }();
@@ -777,6 +856,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     const char* why = dlerror();
     const int error = why ? OpenFilesLimitSaid(why) : 0;
     if (!StillNamed(full.c_str(), file.state)) throw std::runtime_error(replaced);
+    if (NoRoomFor(file.state.st_size)) throw std::bad_alloc();
     if (const std::string changed = ChangedTrialLibrary(trial.libraries); !changed.empty())
       throw std::runtime_error(LibraryReplaced(path, changed));
     throw std::runtime_error(path + ": cannot be loaded: " +
@@ -798,8 +878,10 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     dlclose(handle);
     throw std::runtime_error(LibraryReplaced(path, unchecked));
   }
-  return handle;
+  return KeptIfAsked(handle, full);
 }
+
+void KeepModulesLoadedUntilTheProcessEnds() { g_keepLoaded = true; }
 
 std::string LoadedNameOf(const void* address) {
   Dl_info info{};

@@ -33,6 +33,12 @@ using LoadWording = std::function<std::string(const std::string&)>;
 // std::runtime_error naming the file and the reason.
 void* LoadModuleFile(const std::string& path, const LoadWording& wording = {});
 
+// From now on every module this process loads stays mapped until the process
+// ends, whatever its host releases: for a tool, which ends soon after, so
+// that a module's code still running then (a thread it started) is never
+// taken away under it. Its destructors run as the process ends.
+void KeepModulesLoadedUntilTheProcessEnds();
+
 // The name the system loader has for the loaded file that holds `address`.
 // Throws AutomationError when no loaded file holds it.
 std::string LoadedNameOf(const void* address);

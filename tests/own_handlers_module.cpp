@@ -4,9 +4,16 @@
 // its own alarm, which ends the process unless its handler is still there,
 // and, where QRV_SAY_OWN_HANDLERS is set, says on standard error whether they
 // are all still as it set them. It needs a library of its own, which lies
-// beside it.
+// beside it. And as a module's code may: with QRV_OWN_THREAD set, it starts
+// a thread that runs its code for as long as the process lives; with
+// QRV_OWN_HANG_AFTER naming a file, it counts its loads there (the trial's,
+// then the tool's own) and never returns from the second.
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +31,31 @@ void OnSignal(int sig, siginfo_t*, void*) {
   if (sig != SIGALRM) ::signal(sig, SIG_DFL);
 }
 
+// A thread that stays in this file's code, and so faults as soon as that
+// code is taken away from under it.
+void* Spin(void*) {
+  for (;;) asm volatile("" ::: "memory");
+  return nullptr;
+}
+
+// Counts this load in the file `name`: the number of loads so far.
+long CountLoad(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  (void)!::write(fd, "+", 1);
+  struct stat st{};
+  const long loads = ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+  ::close(fd);
+  return loads;
+}
+
 [[gnu::constructor]] void InstallOwn() {
+  if (const char* count = std::getenv("QRV_OWN_HANG_AFTER"); count && CountLoad(count) >= 2)
+    for (;;) ::pause();
+  if (std::getenv("QRV_OWN_THREAD")) {
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, Spin, nullptr) == 0) ::pthread_detach(thread);
+  }
   struct sigaction own{};
   own.sa_sigaction = OnSignal;
   own.sa_flags = SA_SIGINFO;

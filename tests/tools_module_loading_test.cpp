@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -288,6 +289,38 @@ TEST_F(ModuleLoading, AModuleNamedThroughALinkToItsFileLooksBesideTheLink) {
   EXPECT_NE(o.err.find(link.string() + ": cannot be loaded: the system loader failed on it: libqrv_extra.so: cannot open shared object file"),
             std::string::npos)
       << o.err;
+}
+
+// A module's code goes on running as it chooses: a thread its constructor
+// started, spinning in its code, never ends a tool by a signal (the tool
+// never unloads a module it loaded, and the trial's unload is not judged by
+// that thread); a constructor that never returns in the tool's own load,
+// though it did in the trial, is refused after the trial's 10 seconds, with
+// a little grace, in one line.
+TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
+  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
+  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
+  if (!qrvtest::PlainTools().empty())
+    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  const auto command = [&](const std::string& tool) {
+    return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + module + " info" : " " + module);
+  };
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    for (int run = 0; run < 5; ++run) {
+      const auto o = Run("QRV_OWN_THREAD=1 timeout -s KILL 60 " + command(tool));
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
+    }
+  }
+  const std::string count = store_.Folder() + "/loads";
+  const auto started = std::chrono::steady_clock::now();
+  const auto o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " timeout -s KILL 60 " + command(tools.back()));
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("own_handlers.dll: cannot be loaded: loading it did not end within 10 seconds\n"), std::string::npos)
+      << o.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "host/fault_signal.h"
 #include "host/memory.h"
+#include "host/module_loading.h"
 #include "tools/common/streams.h"
 
 // The C library's: the top of the main thread's stack as the process started.
@@ -154,6 +155,9 @@ void SetUpFirst() {
 
 int RunTool(std::string_view tool, int (*body)(int, char**), int argc, char** argv) {
   GuardStandardStreams();
+  // The tool ends soon after it is done with a module: unloading it first
+  // would only take its code away from a thread of its own still running.
+  host::KeepModulesLoadedUntilTheProcessEnds();
   g_tool = tool;
   SetStackMessage(tool);
   g_reserve = std::malloc(1 << 20);
