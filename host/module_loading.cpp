@@ -42,6 +42,7 @@
 #include "host/platform.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
+#include "host/write_signals.h"
 
 namespace host {
 
@@ -596,7 +597,10 @@ constexpr int kRefusedStatus = 1;
 pid_t ThisThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 [[noreturn]] void EndRefused(const char* refusal, std::size_t size) noexcept {
-  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, refusal, size);
+  {
+    const WriteSignalsHeld held;
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, refusal, size);
+  }
   ::_exit(kRefusedStatus);
 }
 

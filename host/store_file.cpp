@@ -36,6 +36,7 @@
 #include "host/store_file.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
+#include "host/write_signals.h"
 
 namespace host::registry {
 
@@ -616,27 +617,20 @@ class NewFolders {
   bool keep_ = false;
 };
 
-// Every signal that would end the tool and that a process can hold (all but
-// SIGKILL; a fault of the tool's own code is delivered all the same) waits
-// while the store is written, and ends the tool as it asks once the store is
-// whole again, the old one or the new, with nothing of the write left beside
-// it. The signals that only stop and continue a process are left alone: a
-// stop ends nothing.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigfillset(&held);
-    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigdelset(&held, sig);
-    ::pthread_sigmask(SIG_BLOCK, &held, &old_);
-  }
-  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
+// The signals held while the store is written: every signal that would end
+// the tool and that a process can hold (all but SIGKILL; a fault of the
+// tool's own code is delivered all the same) waits, and ends the tool as it
+// asks once the store is whole again, the old one or the new, with nothing of
+// the write left beside it. The SIGXFSZ the system sends for a write of the
+// store past a file-size limit is no such signal: it is taken before they are
+// let through (WriteSignalsHeld). The signals that only stop and continue a
+// process are left alone: a stop ends nothing.
+sigset_t EndingSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigdelset(&held, sig);
+  return held;
+}
 
 // A new store in an append-only folder could not be removed again should its
 // write fail, nor could the folders made for it, and in an immutable folder
@@ -732,7 +726,8 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   }
   const fs::path folder = fs::path(target).parent_path();
   const std::string name = fs::path(target).filename().string();
-  const SignalsHeld held;
+  const sigset_t ending = EndingSignals();
+  const WriteSignalsHeld held(&ending);
   // A new file cannot replace a store that is a mount point, nor be renamed
   // or removed again in an append-only folder.
   if (exists && (st.st_nlink > 1 || !attributes || MountPoint(target, st) || AppendOnly(FolderOf(target)))) {

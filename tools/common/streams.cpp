@@ -15,6 +15,7 @@
 
 #include "host/fault_signal.h"
 #include "host/text.h"
+#include "host/write_signals.h"
 
 namespace tools {
 
@@ -23,10 +24,16 @@ namespace {
 // Writes everything or answers the errno of the write that failed (0: none).
 // A stream its reader made non-blocking (the flag belongs to the pipe, which
 // the tool shares, so it stays as it is) refuses a write it cannot take yet:
-// the tool waits until it can, as a blocking write would.
+// the tool waits until it can, as a blocking write would. A reader gone or a
+// file-size limit fails the write and never ends the tool by the system's
+// signal for it, whatever a module's code set that signal to.
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    ssize_t n;
+    {
+      const host::WriteSignalsHeld held;
+      n = ::write(fd, text.data(), text.size());
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Whatever poll finds ready (the reader gone, an error), the next write says it.
@@ -47,11 +54,11 @@ int WriteAll(int fd, std::string_view text) {
 // A write past a file-size limit (prlimit --fsize) fails, EFBIG, and is
 // reported as the error it is; the system also sends the process a SIGXFSZ
 // of its own for it, which would end the tool unreported, and which is passed
-// over. One another process sends ends the tool as it asks. The system's
-// comes from the process itself (or from no process, where it found no room
-// to say who sent it).
+// over. The tools' own writes take theirs themselves (host::WriteSignalsHeld);
+// this passes over the one for any other write, a module's. One another
+// process sends ends the tool as it asks.
 void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
-  if (!host::SentByProcess(*info) || info->si_pid == 0 || info->si_pid == ::getpid()) return;
+  if (host::SentForOwnWrite(*info)) return;
   struct sigaction ends{};
   ends.sa_handler = SIG_DFL;
   sigemptyset(&ends.sa_mask);
@@ -69,6 +76,9 @@ void GuardStandardStreams() {
       ::close(null);
     }
   }
+  // The tools' own writes take the system's signals for them themselves;
+  // these keep a write of other code the tool runs (a module's) from ending
+  // the tool so, unless that code sets them otherwise.
   ::signal(SIGPIPE, SIG_IGN);
   struct sigaction fileSize{};
   fileSize.sa_sigaction = OnFileSizeSignal;

@@ -16,7 +16,8 @@ namespace tools {
 // opened for reading only, in its place: no file the tool opens later takes
 // its number (a store or a profile must never receive the output), and a
 // write to it fails instead of vanishing. A reader that closes a pipe and a
-// file-size limit make the write fail instead of ending the tool by a signal.
+// file-size limit make a write fail instead of ending the tool by a signal
+// (the tool's own writes so whatever a module's code sets the signals to).
 void GuardStandardStreams();
 
 // Standard output could not be written; `ReaderGone()` when the reader closed

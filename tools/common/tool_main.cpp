@@ -16,6 +16,7 @@
 #include "host/fault_signal.h"
 #include "host/memory.h"
 #include "host/module_loading.h"
+#include "host/write_signals.h"
 #include "tools/common/streams.h"
 
 // The C library's: the top of the main thread's stack as the process started.
@@ -52,7 +53,10 @@ std::string Reason(const std::exception_ptr& failure) {
   }
 }
 
-void WriteRaw(std::string_view text) noexcept { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+void WriteRaw(std::string_view text) noexcept {
+  const host::WriteSignalsHeld held;
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
 
 // An exception that no handler can catch (one leaving a destructor or a
 // function that may not throw) ends the process here instead of by SIGABRT.
