@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/ucontext.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -251,10 +252,38 @@ constexpr char kTrialOtherFile = 'R';    // the name led to another file than th
 constexpr char kTrialOtherLibrary = 'N';  // a library's name led to another file than the one loaded, told before
 
 // Ends the trial child, having said how on `done` first.
+// Where the module's code closed that pipe (as code that closes every
+// descriptor it did not open does), the same is said on standard error, the
+// trial's report, on a line of its own.
+constexpr std::string_view kTrialEndLine = "qrv trial ended: ";
+
 [[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
   const char said[2] = {how, detail};
-  [[maybe_unused]] const ssize_t ignored = ::write(done, said, how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1);
+  const ssize_t size = how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1;
+  if (::write(done, said, static_cast<std::size_t>(size)) != size) {
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "\n%.*s%c%02x\n", static_cast<int>(kTrialEndLine.size()),
+                                kTrialEndLine.data(), how, static_cast<unsigned char>(detail));
+    if (n > 0) [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+  }
   ::_exit(status);
+}
+
+// How the trial said it ended on its standard error, where its pipe was
+// closed (the code and its detail, as on the pipe); the line is taken out of
+// `text`. "" where it did not.
+std::string TrialEndSaidIn(std::string& text) {
+  for (std::size_t at = text.find(kTrialEndLine); at != std::string::npos; at = text.find(kTrialEndLine, at + 1)) {
+    if (at != 0 && text[at - 1] != '\n') continue;
+    const std::size_t code = at + kTrialEndLine.size();
+    if (code + 3 > text.size()) break;
+    const std::string detail = text.substr(code + 1, 2);
+    if (detail.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    const std::string end = {text[code], static_cast<char>(std::stoi(detail, nullptr, 16))};
+    text.erase(at, std::min(text.size(), code + 4) - at);
+    return end;
+  }
+  return "";
 }
 
 // Whether the address space this process may still take lacks room for
@@ -525,6 +554,10 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
       drained += static_cast<std::size_t>(got);
     }
   TrialTold told = ReadTrialTold(doneRead);
+  std::string text = report.Text();
+  // Said there, the pipe was closed: what the trial would have told on it
+  // of the libraries it loaded is not known either.
+  if (told.end.empty() && !(told.end = TrialEndSaidIn(text)).empty()) told.libraryListCut = true;
   const char* how = told.end.c_str();
   const std::size_t saidBytes = told.end.size();
   const bool said = saidBytes >= 1;
@@ -547,7 +580,6 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
                              ")");
 
   // The loader names the file by its full name: the user's is said in its place.
-  const std::string& text = report.Text();
   const std::string line = TellingLine(Renamed(text, loadName, path));
   if (WIFSIGNALED(status))
     throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) + where +
@@ -660,22 +692,45 @@ class GuardedLoad {
 // fails, and the refusal says the file was replaced. The work of a loader
 // that maps, relocates or runs a constructor goes on through it unharmed,
 // and the trial has already shown that its constructors end in time.
+//
+// Only the deadline's own signal is taken so: a SIGALRM another process
+// sends meanwhile, or an alarm() of the module's code, acts as it would have
+// without the deadline (it ends the tool, or waits where the thread had it
+// blocked), sent again as it came to the disposition there was.
+struct DeadlineWake {
+  char mark = 0;  // the deadline's own signals carry its address
+  struct sigaction previous{};
+  bool wasBlocked = false;
+};
+DeadlineWake g_deadline;
+
+void OnDeadline(int sig, siginfo_t* info, void* context) {
+  if (info->si_code == SI_TIMER && info->si_value.sival_ptr == &g_deadline.mark) return;  // a wait broken
+  ::sigaction(sig, &g_deadline.previous, nullptr);
+  // Waits as the thread's own mask would have had it, once the handler returns.
+  if (g_deadline.wasBlocked) sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, sig);
+  if (::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ThisThread(), sig, info) != 0) ::raise(sig);
+}
+
 class LoadDeadline {
  public:
   explicit LoadDeadline(std::chrono::seconds after) {
-    wake_.sa_handler = [](int) {};
+    wake_.sa_sigaction = OnDeadline;
     sigemptyset(&wake_.sa_mask);
-    wake_.sa_flags = 0;  // no SA_RESTART: the wait is broken, not taken up again
+    wake_.sa_flags = SA_SIGINFO;  // no SA_RESTART: the wait is broken, not taken up again
     if (::sigaction(SIGALRM, &wake_, &previous_) != 0) return;
+    g_deadline.previous = previous_;
     handled_ = true;
     sigset_t alarm, mask;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
     wasBlocked_ = sigismember(&mask, SIGALRM) == 1;
+    g_deadline.wasBlocked = wasBlocked_;
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = SIGALRM;
+    event.sigev_value.sival_ptr = &g_deadline.mark;
     event._sigev_un._tid = ThisThread();
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
     armed_ = true;

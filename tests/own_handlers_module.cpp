@@ -7,7 +7,10 @@
 // beside it. And as a module's code may: with QRV_OWN_THREAD set, it starts
 // a thread that runs its code for as long as the process lives; with
 // QRV_OWN_HANG_AFTER naming a file, it counts its loads there (the trial's,
-// then the tool's own) and never returns from the second.
+// then the tool's own) and never returns from the second; with
+// QRV_OWN_CLOSE_FIRST naming one, it counts them there and closes every
+// descriptor past the standard ones in the first, as code that closes what
+// it did not open does.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -52,6 +55,8 @@ long CountLoad(const char* name) {
 [[gnu::constructor]] void InstallOwn() {
   if (const char* count = std::getenv("QRV_OWN_HANG_AFTER"); count && CountLoad(count) >= 2)
     for (;;) ::pause();
+  if (const char* count = std::getenv("QRV_OWN_CLOSE_FIRST"); count && CountLoad(count) == 1)
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   if (std::getenv("QRV_OWN_THREAD")) {
     pthread_t thread;
     if (::pthread_create(&thread, nullptr, Spin, nullptr) == 0) ::pthread_detach(thread);

@@ -316,11 +316,23 @@ TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
   }
   const std::string count = store_.Folder() + "/loads";
   const auto started = std::chrono::steady_clock::now();
-  const auto o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " timeout -s KILL 60 " + command(tools.back()));
+  auto o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " timeout -s KILL 60 " + command(tools.back()));
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_NE(o.err.find("own_handlers.dll: cannot be loaded: loading it did not end within 10 seconds\n"), std::string::npos)
       << o.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  // A SIGALRM another process sends while the tool's own load waits ends the
+  // tool as it asks: only the load's own deadline is taken for a wake-up.
+  fs::remove(count);
+  o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " " + command(tools.back()) + " & tool=$!; while [ \"$(stat -c %s " + Quote(count) + " 2>/dev/null)\" != 2 ]; do sleep 0.05; done; "
+          "kill -ALRM $tool; wait $tool; echo \"status $?\"");
+  EXPECT_NE(o.out.find("status 142"), std::string::npos) << o.out << o.err;
+  // Descriptors the module's code closes in the trial, its report's pipe
+  // among them, leave the trial's word to its standard error: the module loads.
+  fs::remove(count);
+  o = Run("QRV_OWN_CLOSE_FIRST=" + Quote(count) + " " + command(tools.back()));
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
 }
 
 }  // namespace
