@@ -109,6 +109,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
       {"--set info", "--set wants NAME=VALUE, not 'info'"},
+      {"--set -hx show tag", "--set wants NAME=VALUE, not '-hx'"},
       // An option that takes a value takes the command after it: where that leaves none, the option is named.
       {"--module info", "--module took 'info' as its value, so no command is given"},
       {"--progid info", "--progid took 'info' as its value, so no command is given"},
@@ -406,6 +407,17 @@ TEST_F(DdhostUsage, AnOptionWithAnEmptyValueTakesNothingElse) {
       {"run __QRV__ResetCCFMethod --abort-methods= --response 38=7 --language de",
        "run __QRV__ResetCCFMethod --abort-methods '' --response 38=7 --language de"},
       {"edit tag --value=", "edit tag --value ''"},
+  });
+}
+
+// The argument after an option that takes a value is that value, whatever
+// it reads as: a flag, a flag with something joined, an option given a value.
+TEST_F(DdhostUsage, AnOptionTakesTheNextArgumentAsItStands) {
+  ExpectAlike({
+      {"edit tag --value -h", "edit tag --value=-h"},
+      {"edit tag --value -hx", "edit tag --value=-hx"},
+      {"edit tag --value --log=1", "edit tag --value=--log=1"},
+      {"edit tag --value --x=", "edit tag --value=--x="},
   });
 }
 
