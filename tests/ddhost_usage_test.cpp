@@ -148,6 +148,12 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"info --value 1", "'--value' is no option of info (only of edit)"},
       {"show tag --abort-at 1", "'--abort-at' is no option of show (only of run and edit)"},
       {"run test_assigncalc --value 1", "'--value' is no option of run (only of edit)"},
+      {"", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
+      {"--log --set tag=1", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
+      // A name given empty is named before the command found missing.
+      {"--module=", "ddhost: --module: an empty name names no file\n"},
+      {"--progid=", "ddhost: --progid: an empty name names no module\n"},
+      {"--profile ''", "ddhost: --profile: an empty name names no file\n"},
       {"show", "show: the names of the items to show are missing"},
       {"run", "run: the name of the method to run is missing"},
       {"edit", "edit: the name of the variable or edit display to edit is missing"},
