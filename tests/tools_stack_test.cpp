@@ -68,6 +68,16 @@ class ToolsStack : public ::testing::Test {
     return {o.exit_code, o.out, o.err, qrvtest::ReadBytes(store_)};
   }
 
+  // The command succeeds under the limit as without one: the same output and store.
+  void ExpectAsWithoutALimit(std::size_t bytes, const Command& c, std::size_t padding = 0) {
+    const Outcome free = Run(0, c, padding), limited = Run(bytes, c, padding);
+    EXPECT_EQ(free.exit_code, 0) << free.err;
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(limited.out, free.out);
+    EXPECT_EQ(limited.err, free.err);
+    EXPECT_EQ(limited.store, free.store);
+  }
+
   qrvtest::TempFolder folder_{"qrv-stack"};
   const std::string store_ = folder_.Path() + "/store.json";
   std::string registered_;
@@ -77,12 +87,7 @@ class ToolsStack : public ::testing::Test {
 TEST_F(ToolsStack, EveryCommandRunsWithin64KiBAsWithoutALimit) {
   for (const Command& c : commands_) {
     SCOPED_TRACE(c.tool + " " + c.args);
-    const Outcome free = Run(0, c), limited = Run(64 * kKiB, c);
-    EXPECT_EQ(free.exit_code, 0) << free.err;
-    EXPECT_EQ(limited.exit_code, 0) << limited.err;
-    EXPECT_EQ(limited.out, free.out);
-    EXPECT_EQ(limited.err, free.err);
-    EXPECT_EQ(limited.store, free.store);
+    ExpectAsWithoutALimit(64 * kKiB, c);
   }
 }
 
@@ -120,12 +125,7 @@ TEST_F(ToolsStack, EveryCommandRunsWithin64KiBBeyondItsArgumentsAndEnvironment) 
   for (const Command& c : commands) {
     SCOPED_TRACE(c.tool + " " + c.args);
     const std::size_t taken = c.args.find("$PAD") == std::string::npos ? kPadding : 2 * kPadding;
-    const Outcome free = Run(0, c, kPadding), limited = Run(64 * kKiB + taken, c, kPadding);
-    EXPECT_EQ(free.exit_code, 0) << free.err;
-    EXPECT_EQ(limited.exit_code, 0) << limited.err;
-    EXPECT_EQ(limited.out, free.out);
-    EXPECT_EQ(limited.err, free.err);
-    EXPECT_EQ(limited.store, free.store);
+    ExpectAsWithoutALimit(64 * kKiB + taken, c, kPadding);
   }
 }
 
