@@ -84,11 +84,14 @@ class ToolsStack : public ::testing::Test {
   std::vector<Command> commands_;
 };
 
+// With the arguments and environment taking little, and with them taking
+// nearly the 4 KiB from which a line would say how much they take.
 TEST_F(ToolsStack, EveryCommandRunsWithin64KiBAsWithoutALimit) {
-  for (const Command& c : commands_) {
-    SCOPED_TRACE(c.tool + " " + c.args);
-    ExpectAsWithoutALimit(64 * kKiB, c);
-  }
+  for (const std::size_t padding : {std::size_t{0}, std::size_t{3500}})
+    for (const Command& c : commands_) {
+      SCOPED_TRACE(c.tool + " " + c.args + " with " + std::to_string(padding) + " bytes more");
+      ExpectAsWithoutALimit(64 * kKiB, c, padding);
+    }
 }
 
 // 24 KiB is too little for the computing commands and enough for the

@@ -84,8 +84,8 @@ void WriteRaw(std::string_view text) noexcept { (void)!::write(STDERR_FILENO, te
 // A stack limit every command runs within beyond what its arguments and
 // environment take (the most any needs is half of it).
 constexpr rlim_t kStackEnough = 64 * 1024;
-// What the system put there is said where it takes this much or more: less
-// is within the half of kStackEnough that no command needs.
+// What the arguments and the environment take is said where it is this much
+// or more: less is within the half of kStackEnough that no command needs.
 constexpr std::size_t kStackArgumentsSaid = 4 * 1024;
 
 // Where the main thread's stack may grow: down from its top by its limit, and
