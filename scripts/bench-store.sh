@@ -27,7 +27,7 @@ make_store() {  # file keys
   awk -v n="$2" 'BEGIN { printf "{"; for (i = 0; i < n; i++) printf "%s\"K%07d\":{}", (i ? "," : ""), i; printf "}\n" }' >"$1"
 }
 
-# Seconds of wall-clock time and the peak resident set in MB of one run, and
+# Seconds of wall-clock time and the peak resident set in MB (10^6 bytes) of one run, and
 # the tool's exit status with the last line it wrote (its answer).
 measure() {  # label store command...
   local label="$1" store="$2"
@@ -47,7 +47,7 @@ open(sys.argv[2], "w").write("%.2f %d\n" % (time.monotonic() - start, peak))
 sys.exit(status)' "$out" "$took" "$@" || status=$?
   fi
   read -r seconds kb < <(tail -n 1 "$took")
-  printf '%-26s %6s s %6d MB  exit %d  %s\n' "$label" "$seconds" $((kb / 1024)) "$status" \
+  printf '%-26s %6s s %6d MB  exit %d  %s\n' "$label" "$seconds" $((kb * 1024 / 1000000)) "$status" \
     "$(tail -n 1 "$out" | cut -c1-100)"
 }
 

@@ -109,6 +109,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"run test_assigncalc --response 999=7", "--response: the module describes no command 999"},
       {"--set tag show tag", "--set wants NAME=VALUE"},
       {"--set info", "--set wants NAME=VALUE, not 'info'"},
+      {"--set -hx show tag", "--set wants NAME=VALUE, not '-hx'"},
       // An option that takes a value takes the command after it: where that leaves none, the option is named.
       {"--module info", "--module took 'info' as its value, so no command is given"},
       {"--progid info", "--progid took 'info' as its value, so no command is given"},
@@ -147,6 +148,12 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"info --value 1", "'--value' is no option of info (only of edit)"},
       {"show tag --abort-at 1", "'--abort-at' is no option of show (only of run and edit)"},
       {"run test_assigncalc --value 1", "'--value' is no option of run (only of edit)"},
+      {"", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
+      {"--log --set tag=1", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
+      // A name given empty is named before the command found missing.
+      {"--module=", "ddhost: --module: an empty name names no file\n"},
+      {"--progid=", "ddhost: --progid: an empty name names no module\n"},
+      {"--profile ''", "ddhost: --profile: an empty name names no file\n"},
       {"show", "show: the names of the items to show are missing"},
       {"run", "run: the name of the method to run is missing"},
       {"edit", "edit: the name of the variable or edit display to edit is missing"},
@@ -406,6 +413,17 @@ TEST_F(DdhostUsage, AnOptionWithAnEmptyValueTakesNothingElse) {
       {"run __QRV__ResetCCFMethod --abort-methods= --response 38=7 --language de",
        "run __QRV__ResetCCFMethod --abort-methods '' --response 38=7 --language de"},
       {"edit tag --value=", "edit tag --value ''"},
+  });
+}
+
+// The argument after an option that takes a value is that value, whatever
+// it reads as: a flag, a flag with something joined, an option given a value.
+TEST_F(DdhostUsage, AnOptionTakesTheNextArgumentAsItStands) {
+  ExpectAlike({
+      {"edit tag --value -h", "edit tag --value=-h"},
+      {"edit tag --value -hx", "edit tag --value=-hx"},
+      {"edit tag --value --log=1", "edit tag --value=--log=1"},
+      {"edit tag --value --x=", "edit tag --value=--x="},
   });
 }
 

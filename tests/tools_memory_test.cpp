@@ -39,6 +39,22 @@ class ToolsMemory : public ::testing::Test {
   qrvtest::TempRegistry store_;
 };
 
+// A registry store of `count` keys without values ({"K0000000":{},...}), as
+// the registry writes one that indented would pass the bound: 14 bytes a key.
+void WriteKeys(const std::string& path, int count) {
+  std::ofstream out(path, std::ios::binary);
+  out << '{';
+  char key[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key, "K%07d", i);
+    out << (i ? "," : "") << '"' << key << "\":{}";
+  }
+  out << "}\n";
+}
+// 15.4 MB of them, within the size a store may have, and as many as 16 MiB holds.
+constexpr int kKeysIn15MB = 1'100'000;
+constexpr int kKeysIn16MiB = 1'198'372;
+
 // A refusal for want of memory: exit 1 and one line naming what was being done.
 void ExpectRanOut(const qrvtest::CommandOutcomeWithErrors& o, const std::string& tool, const std::string& doing) {
   EXPECT_EQ(o.exit_code, 1) << o.err;
@@ -64,17 +80,7 @@ TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
   ExpectRanOut(Limited(60'000, "ddhost", "--profile " + Quote(profile.string()) + " show tag"), "ddhost",
                "reading the profile " + profile.string());
 
-  // A store of 1.1 million keys, within the size a store may have.
-  {
-    std::ofstream out(store_.Path(), std::ios::binary);
-    out << '{';
-    char key[16];
-    for (int i = 0; i < 1'100'000; ++i) {
-      std::snprintf(key, sizeof key, "K%07d", i);
-      out << (i ? "," : "") << '"' << key << "\":{}";
-    }
-    out << '}';
-  }
+  WriteKeys(store_.Path(), kKeysIn15MB);
   const std::string before = qrvtest::ReadBytes(store_.Path());
   const struct {
     std::string tool, args;
@@ -85,6 +91,27 @@ TEST_F(ToolsMemory, ALargeInputIsRefusedNamingWhatWasRead) {
     ExpectRanOut(o, c.tool, "reading the registry store " + store_.Path());
     EXPECT_TRUE(qrvtest::ReadBytes(store_.Path()) == before) << "the store changed";
   }
+}
+
+// A registry call costs what it reads or changes, not a copy of the store:
+// on a store near its bound each run, registering, registering again and
+// removing the registration, needs less than 300 MB of address space, some
+// 20 times the store, and leaves it as it was.
+TEST_F(ToolsMemory, AStoreNearItsBoundIsChangedWithinBoundedMemory) {
+  constexpr long kLimitKiB = 300'000;
+  WriteKeys(store_.Path(), kKeysIn15MB);
+  const std::string before = qrvtest::ReadBytes(store_.Path());
+  for (const std::string& args : {Module(), Module(), "-u " + Module()}) {
+    SCOPED_TRACE("regsvr " + args);
+    const auto o = Limited(kLimitKiB, "regsvr", args);
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+  }
+  EXPECT_TRUE(qrvtest::ReadBytes(store_.Path()) == before) << "the store changed";
+  // And reading all 16 MiB of it, with the identifier not registered.
+  WriteKeys(store_.Path(), kKeysIn16MiB);
+  const auto o = Limited(kLimitKiB, "ddhost", "--progid QRVTMB_HC9B30201 info");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_EQ(o.err.find("ddhost: host error 0x80040154 from Registry"), 0u) << o.err;
 }
 
 // A profile costs memory by the names it holds, not by how often it sets

@@ -128,32 +128,35 @@ Masks& TheMasks() {
 std::string Mask(std::size_t index) { return TheMasks().marker + std::to_string(index) + TheMasks().marker; }
 
 // Where the options end: the index of the `--` that ends them (the end of
-// `args` when none does), and whether a command came before it. An option
-// that takes a value takes the next argument whatever it is, as the parser
-// does, so a `--` there is that value; after the command its own options
-// count, then the tool's.
+// `args` when none does), whether a command came before it, and which
+// arguments before it are options' values. An option that takes a value
+// takes the next argument whatever it is, as the parser does, so a `--`
+// there is that value, and so is a flag or anything else that reads as an
+// option; after the command its own options count, then the tool's.
 struct OptionsEnd {
   std::size_t at;
   bool command;
+  std::vector<bool> value;
 };
 
 OptionsEnd FindOptionsEnd(const CLI::App& app, const std::vector<std::string>& args) {
   const CLI::App* command = nullptr;
+  std::vector<bool> value(args.size(), false);
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--") return {i, command != nullptr};
+    if (arg == "--") return {i, command != nullptr, std::move(value)};
     if (arg.size() > 1 && arg[0] == '-') {
       if (arg.find('=') != std::string::npos) continue;  // its value joined to it
       const CLI::Option* option = command ? command->get_option_no_throw(arg) : nullptr;
       if (!option) option = app.get_option_no_throw(arg);
-      if (option && option->get_items_expected_min() > 0) ++i;
+      if (option && option->get_items_expected_min() > 0 && ++i < args.size()) value[i] = true;
       continue;
     }
     if (!command)
       for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>()))
         if (sub->check_name(arg)) command = sub;
   }
-  return {args.size(), command != nullptr};
+  return {args.size(), command != nullptr, std::move(value)};
 }
 
 bool NamesCommand(const CLI::App& app, const std::string& word) {
@@ -175,28 +178,34 @@ void UnmaskValues(CLI::App& app) {
 
 std::vector<std::string> CommandLine(const CLI::App& app, int argc, char** argv,
                                      std::initializer_list<std::string_view> flags) {
-  std::vector<std::string> args(argv, argv + argc);
-  const OptionsEnd end = FindOptionsEnd(app, args);
+  const std::vector<std::string> given(argv, argv + argc);
+  const OptionsEnd end = FindOptionsEnd(app, given);
   std::vector<std::string> operands;
-  if (end.at < args.size()) operands.assign(args.begin() + static_cast<std::ptrdiff_t>(end.at) + 1, args.end());
-  args.resize(end.at);
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  if (end.at < given.size()) operands.assign(given.begin() + static_cast<std::ptrdiff_t>(end.at) + 1, given.end());
+  std::vector<std::string> args(given.begin(), given.begin() + std::min<std::ptrdiff_t>(argc, 1));
+  for (std::size_t i = 1; i < end.at; ++i) {
+    const std::string& arg = given[i];
+    // An option's value is taken as it stands, whatever it reads as (`--value -hx`).
+    if (end.value[i] || !arg.starts_with("-")) {
+      args.push_back(arg);
+      continue;
+    }
     // A short flag with anything joined to it (-u1, -hx) is no flag and no
     // file name: the parser would split it and take the rest for an argument.
-    if (args[i].size() > 2 && args[i][0] == '-' && args[i][1] != '-' && args[i][2] != '=')
+    if (arg.size() > 2 && arg[1] != '-' && arg[2] != '=')
       for (std::string_view flag : flags)
-        if (std::string_view(args[i]).substr(0, 2) == flag)
-          throw std::invalid_argument("'" + args[i] + "': the flag " + std::string(flag) +
-                                      " takes nothing joined to it");
-    const auto eq = args[i].find('=');
-    if (!args[i].starts_with("-") || eq == std::string::npos) continue;
-    const std::string name = args[i].substr(0, eq);
-    for (std::string_view flag : flags)
-      if (name == flag) throw std::invalid_argument(name + " takes no value, not '" + args[i].substr(eq + 1) + "'");
-    if (args[i].starts_with("--") && eq + 1 == args[i].size()) {
-      args[i] = name;
-      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, "");
-      ++i;
+        if (std::string_view(arg).substr(0, 2) == flag)
+          throw std::invalid_argument("'" + arg + "': the flag " + std::string(flag) + " takes nothing joined to it");
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (eq != std::string::npos)
+      for (std::string_view flag : flags)
+        if (name == flag) throw std::invalid_argument(name + " takes no value, not '" + arg.substr(eq + 1) + "'");
+    if (arg.starts_with("--") && eq + 1 == arg.size()) {
+      args.push_back(name);
+      args.emplace_back();
+    } else {
+      args.push_back(arg);
     }
   }
   if (end.at == static_cast<std::size_t>(argc)) return args;

@@ -52,10 +52,12 @@ int ReportOutputError(std::string_view tool, const OutputError& e);
 // take the next argument for it, even another option), and a flag takes no
 // value: `--NAME=...` or `-N=...` of one of `flags` throws std::invalid_argument
 // naming it, and so does a short flag with anything joined to it (`-u1`).
-// `app` says which options take a value: a lone `--` given as one is that
-// value, any other ends the options. What follows it is an operand, never an
-// option or a command, but the command where none came before it; each
-// operand reaches the parser masked (see Operand) and the `--` itself not at all.
+// `app` says which options take a value: the argument after one is its value
+// as it stands, whatever it reads as (`--value -hx`, `--value --log=1`), and a
+// lone `--` given as one is that value; any other ends the options. What
+// follows it is an operand, never an option or a command, but the command
+// where none came before it; each operand reaches the parser masked (see
+// Operand) and the `--` itself not at all.
 std::vector<std::string> CommandLine(const CLI::App& app, int argc, char** argv,
                                      std::initializer_list<std::string_view> flags);
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -85,8 +86,12 @@ void WriteRaw(std::string_view text) noexcept {
 
 // ---- a stack that runs out
 
-// A stack limit every command runs within (the most any needs is half of it).
+// A stack limit every command runs within beyond what its arguments and
+// environment take (the most any needs is half of it).
 constexpr rlim_t kStackEnough = 64 * 1024;
+// What the arguments and the environment take is said where it is this much
+// or more: less is within the half of kStackEnough that no command needs.
+constexpr std::size_t kStackArgumentsSaid = 4 * 1024;
 
 // Where the main thread's stack may grow: down from its top by its limit, and
 // the gap below that which the system keeps free of other mappings (at most
@@ -94,24 +99,50 @@ constexpr rlim_t kStackEnough = 64 * 1024;
 std::uintptr_t g_stackTop = 0;
 std::uintptr_t g_stackFloor = 0;
 constexpr std::uintptr_t kGuardGap = 1 << 20;
+// What the arguments and the environment take of the stack, which the system
+// puts there before the tool runs and the limit counts as the tool's.
+std::size_t g_stackArguments = 0;
 
 // The handler runs on a stack of its own, the tool's having no room left, and
 // writes a message made beforehand: it may call nothing but write and _exit,
 // and sigaction and raise to pass on a signal not its own.
 alignas(16) char g_faultStack[64 * 1024];
-char g_stackMessage[160];
+char g_stackMessage[300];
 std::size_t g_stackMessageSize = 0;
 struct sigaction g_otherFaults{};
+
+// The arguments and the environment as the system copies them to the stack:
+// each text with its pointer, and the pointer that ends each list. (It adds
+// a few hundred bytes of its own, and a random gap of up to 8 KiB below
+// them; both are within the half of kStackEnough that no command needs.)
+std::size_t StackArguments(char** argv, char** envp) {
+  std::size_t size = 0;
+  for (char** list : {argv, envp}) {
+    for (char** text = list; text && *text; ++text) size += std::strlen(*text) + 1 + sizeof(char*);
+    size += sizeof(char*);
+  }
+  return size;
+}
 
 void SetStackMessage(std::string_view tool) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_STACK, &limit) != 0) return;
-  // A larger limit that runs out is no limit too small: what it is is said alone.
-  const bool tooSmall = limit.rlim_cur < kStackEnough;
-  const int n = std::snprintf(g_stackMessage, sizeof g_stackMessage, "%.*s: the stack ran out: its limit of %llu KiB (ulimit -s)%s\n",
-                              static_cast<int>(std::min<std::size_t>(tool.size(), 64)), tool.data(),
-                              static_cast<unsigned long long>(limit.rlim_cur / 1024),
-                              tooSmall ? " is too small; 64 KiB is enough" : "");
+  const auto kib = [](std::uint64_t bytes) { return static_cast<unsigned long long>((bytes + 1023) / 1024); };
+  const bool argumentsSaid = g_stackArguments >= kStackArgumentsSaid;
+  const std::uint64_t enough = kStackEnough + (argumentsSaid ? kib(g_stackArguments) * 1024 : 0);
+  const unsigned long long limitKiB = limit.rlim_cur / 1024;
+  char said[200];
+  if (limit.rlim_cur >= enough)
+    // A limit that is enough and still runs out is no limit too small: what
+    // happened is said alone.
+    std::snprintf(said, sizeof said, "all of its limit of %llu KiB (ulimit -s) was used", limitKiB);
+  else if (argumentsSaid)
+    std::snprintf(said, sizeof said, "its limit of %llu KiB (ulimit -s) is too small: the arguments and environment take %llu KiB of it; %llu KiB is enough",
+                  limitKiB, kib(g_stackArguments), kib(enough));
+  else
+    std::snprintf(said, sizeof said, "its limit of %llu KiB (ulimit -s) is too small; %llu KiB is enough", limitKiB, kib(enough));
+  const int n = std::snprintf(g_stackMessage, sizeof g_stackMessage, "%.*s: the stack ran out: %s\n",
+                              static_cast<int>(std::min<std::size_t>(tool.size(), 64)), tool.data(), said);
   g_stackMessageSize = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof g_stackMessage - 1) : 0;
 }
 
@@ -129,7 +160,8 @@ void OnFault(int, siginfo_t* info, void*) {
 
 // A stack too small for the tool ends it with exit 1 and one line, not by
 // SIGSEGV. Without a limit (unlimited) the stack has no floor to tell.
-void CatchStackOverflow() {
+void CatchStackOverflow(char** argv, char** envp) {
+  g_stackArguments = StackArguments(argv, envp);
   rlimit limit{};
   if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
   g_stackTop = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
@@ -148,12 +180,13 @@ void CatchStackOverflow() {
 }
 
 // Set before any library's initialization runs: an executable's pre-init
-// functions come first of all.
-void SetUpFirst() {
+// functions come first of all, called as main is, and before anything can
+// have changed the environment.
+void SetUpFirst(int, char** argv, char** envp) {
   std::set_terminate(Terminate);
-  CatchStackOverflow();
+  CatchStackOverflow(argv, envp);
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*g_setUpFirst)() = SetUpFirst;
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_setUpFirst)(int, char**, char**) = SetUpFirst;
 
 }  // namespace
 

@@ -166,6 +166,13 @@ void RequireUtf8(const std::string& what, const std::string& text) {
   if (!host::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
+// A name given empty (`--module ''`, `--module=`) names nothing.
+void RequireNames(const Options& o, const CLI::Option& module, const CLI::Option& progid, const CLI::Option& profile) {
+  if (progid.count() && o.prog_id.empty()) throw UsageError("--progid: an empty name names no module");
+  if (module.count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
+  if (profile.count() && o.profile.empty()) throw UsageError("--profile: an empty name names no file");
+}
+
 // Reads one piece of input; what it refuses is a usage error naming where it
 // came from. A file the limit on open files kept from being opened is no
 // fault of the input: a host error.
@@ -600,8 +607,21 @@ int Main(int argc, char** argv) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
       }
+    // Without a command, a name given empty is named first: the command
+    // alone would not make the run one.
+    if (!commandGiven) try {
+        RequireNames(o, *module, *progid, *profile);
+      } catch (const UsageError& u) {
+        tools::Report("ddhost", u.what(), tools::kHelpHint);
+        return kExitUsage;
+      }
     if (!commandGiven && taken) {
       tools::Report("ddhost", took + ", so no command is given" + std::string(kCommands), tools::kHelpHint);
+      return kExitUsage;
+    }
+    // The command missing is named as the operand it is.
+    if (!commandGiven && dynamic_cast<const CLI::RequiredError*>(&e)) {
+      tools::Report("ddhost", "the command is missing" + std::string(kCommands), tools::kHelpHint);
       return kExitUsage;
     }
     return tools::ParseFailure("ddhost", app, e, taken);
@@ -615,9 +635,7 @@ int Main(int argc, char** argv) {
   (void)dump;
   Inputs in;
   try {
-    if (progid->count() && o.prog_id.empty()) throw UsageError("--progid: an empty name names no module");
-    if (module->count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
-    if (profile->count() && o.profile.empty()) throw UsageError("--profile: an empty name names no file");
+    RequireNames(o, *module, *progid, *profile);
     RequireUtf8("--progid", o.prog_id);
     // The module's full name is what the host shows (server_path) and the
     // registry would hold: a relative name is judged by it, as the same
