@@ -100,14 +100,18 @@ bool SameBytes(int a, int b) {
 
 // Whether the object the loader loaded as `handle` (by the name `full`) is
 // the file checked, or a whole copy of it.
-bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file) {
+// `checked` is the checked file's own mapping, looked at before the load: the
+// module's code, run by the load, may close descriptors it did not open, the
+// checked file's among them.
+bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file,
+                         const std::optional<MappedFile>& checked) {
   link_map* object = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_ld) return false;
   // Its dynamic section lies in a segment mapped from its file.
   const std::optional<MappedFile> mapped = MappedFileAt(object->l_ld);
   // Without /proc: the name still leads to the file checked.
   if (!mapped) return StillNamed(full.c_str(), file.state);
-  if (const std::optional<MappedFile> checked = MappedFileOf(file.fd); checked && checked->SameFile(*mapped)) return true;
+  if (checked && checked->SameFile(*mapped)) return true;
   const UniqueFd loaded = OpenMappedFile(*mapped, full);
   return loaded >= 0 && SameBytes(loaded, file.fd);
 }
@@ -372,12 +376,13 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   // fault of the module's.
   TellTrialFaults(done);
   const std::vector<LoadedObject> before = ObjectsLoadedNow();
+  const std::optional<MappedFile> checked = MappedFileOf(file.fd);
   void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle && NoRoomFor(file.state.st_size)) EndTrial(done, kTrialOutOfMemory, 1);
   if (!handle) loaderFailed("dlopen");
   // What is tried is what the tool is to load: the file checked, not another
   // the name led to by the time the loader opened it.
-  if (!HoldsTheFileChecked(handle, loadName, file)) EndTrial(done, kTrialOtherFile, 1);
+  if (!HoldsTheFileChecked(handle, loadName, file, checked)) EndTrial(done, kTrialOtherFile, 1);
   // And the libraries it brought, which the tool's own load must find as
   // they are now: told to the tool, each with the file its name leads to.
   if (link_map* module = nullptr; dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module) {
@@ -903,6 +908,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   for (const TrialLibrary& library : trial.libraries)
     libraries.push_back({library, said(LibraryReplaced(path, library.name))});
   const std::vector<LoadedObject> before = ObjectsLoadedNow();
+  const std::optional<MappedFile> checked = MappedFileOf(file.fd);
   const GuardedLoad guard(full, file.state, refusal, libraries);
   const std::string tooLong =
       said(path + ": cannot be loaded: loading it did not end within " + std::to_string(kTrialTime.count()) + " seconds");
@@ -924,7 +930,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   // Another file loaded for the module, the module itself or a library it
   // brought, none of whose code the tool calls: unloaded again, so that no
   // name stands for an unchecked file in this process.
-  if (!HoldsTheFileChecked(handle, full, file)) {
+  if (!HoldsTheFileChecked(handle, full, file, checked)) {
     dlclose(handle);
     throw std::runtime_error(replaced);
   }
