@@ -6,6 +6,9 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,30 +226,51 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
       ASSERT_EQ(::mkfifo(next.c_str(), 0600), 0);
     else
       qrvtest::WriteBytes(next.string(), c.put);
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    // The module's openings are held (fanotify, for the superuser) until the
+    // test lets them go on, so the new file is put in place at the third,
+    // the trial's, whatever the load on the machine: that opening has found
+    // the old file by then, and the tool's own is the next. Without that,
+    // they are watched (inotify), and the new file put in place as soon as
+    // the third is seen.
+    const int held = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    const bool holding = held >= 0 && ::fanotify_mark(held, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, module.c_str()) == 0;
+    const int watch = holding ? -1 : ::inotify_init1(IN_CLOEXEC);
+    if (!holding) {
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    }
     qrvtest::CommandOutcomeWithErrors o;
     const auto started = std::chrono::steady_clock::now();
     std::thread tool([&] {
       o = Run("timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " + Quote(module.string()) + " info");
     });
     for (int opened = 0; opened < 3;) {
-      alignas(inotify_event) char events[4096];
-      const ssize_t got = ::read(watch, events, sizeof events);
+      pollfd ready{holding ? held : watch, POLLIN, 0};
+      alignas(fanotify_event_metadata) char events[4096];
+      const ssize_t got = ::poll(&ready, 1, 30'000) == 1 ? ::read(ready.fd, events, sizeof events) : -1;
       if (got <= 0) {
         ADD_FAILURE() << "the openings of the module cannot be watched";
         break;
       }
       for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->mask & IN_OPEN) ++opened;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (holding) {
+          const auto* event = reinterpret_cast<const fanotify_event_metadata*>(events + at);
+          if (event->mask & FAN_OPEN_PERM && ++opened == 3) fs::rename(next, module);
+          const fanotify_response go{event->fd, FAN_ALLOW};
+          (void)!::write(held, &go, sizeof go);
+          ::close(event->fd);
+          at += event->event_len;
+        } else {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if (event->mask & IN_OPEN) ++opened;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
       }
     }
-    fs::rename(next, module);
+    if (!holding) fs::rename(next, module);
+    if (held >= 0) ::close(held);
     tool.join();
-    ::close(watch);
+    if (watch >= 0) ::close(watch);
     if (c.loaded) {
       EXPECT_EQ(o.exit_code, 0) << o.err;
     } else {
