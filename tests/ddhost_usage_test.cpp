@@ -171,6 +171,10 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile '' info", "--profile: an empty name names no file"},
       {"--profile= info", "--profile: an empty name names no file"},
       {"--progid= info", "--progid: an empty name names no module"},
+      // Before a command's missing operand too.
+      {"show --module=", "--module: an empty name names no file"},
+      {"run --profile=", "--profile: an empty name names no file"},
+      {"edit --progid=", "--progid: an empty name names no module"},
       {"--log=0 info", "--log takes no value, not '0'"},
       {"--log= info", "--log takes no value, not ''"},
       {"--bogus", "'--bogus' is no option"},

@@ -392,6 +392,14 @@ TEST_F(HostCli, ARelativeModuleNameIsJudgedByItsFullName) {
       EXPECT_TRUE(o.out.empty()) << relative << o.out;
     }
   }
+  // The default module beside a ddhost in that folder is judged the same way.
+  fs::copy_file(QRV_DDHOST_FILE, folder / "ddhost");
+  fs::copy_file(QRV_HARTCOMPS_FILE, folder / "libqrvhartcomps.so");
+  const auto o = Run((folder / "ddhost").string(), "info", "env -u LD_LIBRARY_PATH ");
+  EXPECT_EQ(o.exitCode, 2) << o.err;
+  EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "ddhost: --module: the default module beside ddhost, '" + shown +
+                                                   "', is not valid UTF-8 (the host shows its folder as text); move "
+                                                   "ddhost and the module to a folder whose name is, or name another module");
   EXPECT_FALSE(fs::exists(store_.Path())) << "a refused run wrote the registry store";
 }
 

@@ -299,7 +299,13 @@ Session Open(const Options& o, const std::string& path) {
       if (auto m = object.As<IDDDataModel>()) s.model = m;
     }
   }
-  if (!s.info || !s.model) throw std::runtime_error("the module does not offer KernelInformation and DDDataModel");
+  // Its type library names the classes the module is asked for: one that
+  // names neither class a host creates says which it lacks.
+  if (!s.info || !s.model)
+    throw std::runtime_error(o.prog_id.empty() ? path + ": its type library (resource TYPELIB 1) names no class that offers " +
+                                                     (s.info ? "IDDDataModel" : "IKernelInformation") +
+                                                     ", which ddhost creates"
+                                               : "the module does not offer KernelInformation and DDDataModel");
   return s;
 }
 
@@ -607,9 +613,9 @@ int Main(int argc, char** argv) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
       }
-    // Without a command, a name given empty is named first: the command
-    // alone would not make the run one.
-    if (!commandGiven) try {
+    // A name given empty is named first, before a missing command or a
+    // command's missing operand: either given would not make the run one.
+    if (!commandGiven || dynamic_cast<const CLI::RequiredError*>(&e)) try {
         RequireNames(o, *module, *progid, *profile);
       } catch (const UsageError& u) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
@@ -641,6 +647,12 @@ int Main(int argc, char** argv) {
     // registry would hold: a relative name is judged by it, as the same
     // file named from the root is.
     if (!o.module_path.empty()) RequireUtf8("--module", host::JudgedName(o.module_path));
+    // So is the default module's, though no one typed it.
+    if (o.module_path.empty() && o.prog_id.empty())
+      if (const std::string beside = ModulePath(o); !host::ValidUtf8(beside))
+        throw UsageError("--module: the default module beside ddhost, '" + beside +
+                         "', is not valid UTF-8 (the host shows its folder as text); move ddhost and the module to a "
+                         "folder whose name is, or name another module");
     in = ReadInputs(o);
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
