@@ -270,7 +270,12 @@ std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added)
     // Without /proc the mapping cannot be told: the name's file is taken as it stands.
     const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
     struct stat state{};
-    if (file < 0 || ::fstat(file, &state) != 0) return object.name;
+    if (file < 0 || ::fstat(file, &state) != 0) {
+      std::string record(1, kChangedRecord);
+      AppendName(record, std::string_view(object.name).substr(0, PATH_MAX));
+      pipe.Write(record);
+      return object.name;
+    }
     std::string record(1, kLibraryRecord);
     Append(record, state);
     AppendName(record, object.name);
@@ -282,12 +287,6 @@ std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added)
       break;
     }
   return "";
-}
-
-void TellChangedLibrary(int done, std::string_view name) {
-  std::string record(1, kChangedRecord);
-  AppendName(record, name.substr(0, PATH_MAX));
-  TrialPipe(done).Write(record);
 }
 
 void TellTrialFaults(int done) {

@@ -71,8 +71,8 @@ struct TrialTold {
 
 // In the trial child: tells on `done` the libraries the load of the module
 // added, each the file its name leads to, as mapped. Where a library's name
-// no longer leads to the file the loader mapped, that name is returned and
-// nothing more is told; else "".
+// no longer leads to the file the loader mapped, that name alone is told and
+// returned; else "".
 std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added);
 // In the trial child: from here on a fault (not a signal another process
 // sends) first tells on `done` the file mapped where it happened, then goes
@@ -83,8 +83,6 @@ void TellTrialFaults(int done);
 bool OtherThreadsRun();
 // In the tool: reads what the ended trial child told, its end code last.
 TrialTold ReadTrialTold(int done);
-// The record for `changedLibrary`, written by the child before it ends.
-void TellChangedLibrary(int done, std::string_view name);
 
 // The first of the trial's libraries whose name no longer leads to the file
 // the trial loaded, as it was; "" where each still does.

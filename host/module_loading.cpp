@@ -99,10 +99,9 @@ bool SameBytes(int a, int b) {
 }
 
 // Whether the object the loader loaded as `handle` (by the name `full`) is
-// the file checked, or a whole copy of it.
-// `checked` is the checked file's own mapping, looked at before the load: the
-// module's code, run by the load, may close descriptors it did not open, the
-// checked file's among them.
+// the file checked, or a whole copy of it. `checked` is the checked file's own
+// mapping, looked at before the load: the module's code, run by the load, may
+// close descriptors it did not open, the checked file's among them.
 bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file,
                          const std::optional<MappedFile>& checked) {
   link_map* object = nullptr;
@@ -114,6 +113,14 @@ bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedMod
   if (checked && checked->SameFile(*mapped)) return true;
   const UniqueFd loaded = OpenMappedFile(*mapped, full);
   return loaded >= 0 && SameBytes(loaded, file.fd);
+}
+
+// Where the loader put the object `handle` names (its link map's base), which
+// tells it among the objects loaded; none where the loader cannot say.
+const void* BaseOf(void* handle) {
+  link_map* object = nullptr;
+  return dlinfo(handle, RTLD_DI_LINKMAP, &object) == 0 && object ? reinterpret_cast<const void*>(object->l_addr)
+                                                                 : nullptr;
 }
 
 // ---- the trial load
@@ -255,12 +262,12 @@ constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE o
 constexpr char kTrialOtherFile = 'R';    // the name led to another file than the one checked
 constexpr char kTrialOtherLibrary = 'N';  // a library's name led to another file than the one loaded, told before
 
-// Ends the trial child, having said how on `done` first.
 // Where the module's code closed that pipe (as code that closes every
-// descriptor it did not open does), the same is said on standard error, the
-// trial's report, on a line of its own.
+// descriptor it did not open does), the trial says how it ended on its
+// standard error, its report, on a line of its own that starts so.
 constexpr std::string_view kTrialEndLine = "qrv trial ended: ";
 
+// Ends the trial child, having said how on `done` first.
 [[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
   const char said[2] = {how, detail};
   const ssize_t size = how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1;
@@ -385,14 +392,9 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   if (!HoldsTheFileChecked(handle, loadName, file, checked)) EndTrial(done, kTrialOtherFile, 1);
   // And the libraries it brought, which the tool's own load must find as
   // they are now: told to the tool, each with the file its name leads to.
-  if (link_map* module = nullptr; dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module) {
-    const std::string changed =
-        TellTrialLibraries(done, AddedSince(before, ObjectsLoadedNow(), reinterpret_cast<const void*>(module->l_addr)));
-    if (!changed.empty()) {
-      TellChangedLibrary(done, changed);
-      EndTrial(done, kTrialOtherLibrary, 1);
-    }
-  }
+  if (const std::string changed = TellTrialLibraries(done, AddedSince(before, ObjectsLoadedNow(), BaseOf(handle)));
+      !changed.empty())
+    EndTrial(done, kTrialOtherLibrary, 1);
   const ModuleImports& imports = file.imports;
   // A weak import the loader did not find is 0 without a word; one of the C
   // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -702,15 +704,15 @@ class GuardedLoad {
 // sends meanwhile, or an alarm() of the module's code, acts as it would have
 // without the deadline (it ends the tool, or waits where the thread had it
 // blocked), sent again as it came to the disposition there was.
+// The deadline's own signals carry this state's address.
 struct DeadlineWake {
-  char mark = 0;  // the deadline's own signals carry its address
-  struct sigaction previous{};
-  bool wasBlocked = false;
+  struct sigaction wake{}, previous{};
+  bool wasBlocked = false;  // SIGALRM was blocked on the thread before the deadline
 };
 DeadlineWake g_deadline;
 
 void OnDeadline(int sig, siginfo_t* info, void* context) {
-  if (info->si_code == SI_TIMER && info->si_value.sival_ptr == &g_deadline.mark) return;  // a wait broken
+  if (info->si_code == SI_TIMER && info->si_value.sival_ptr == &g_deadline) return;  // a wait broken
   ::sigaction(sig, &g_deadline.previous, nullptr);
   // Waits as the thread's own mask would have had it, once the handler returns.
   if (g_deadline.wasBlocked) sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, sig);
@@ -720,22 +722,20 @@ void OnDeadline(int sig, siginfo_t* info, void* context) {
 class LoadDeadline {
  public:
   explicit LoadDeadline(std::chrono::seconds after) {
-    wake_.sa_sigaction = OnDeadline;
-    sigemptyset(&wake_.sa_mask);
-    wake_.sa_flags = SA_SIGINFO;  // no SA_RESTART: the wait is broken, not taken up again
-    if (::sigaction(SIGALRM, &wake_, &previous_) != 0) return;
-    g_deadline.previous = previous_;
+    g_deadline.wake.sa_sigaction = OnDeadline;
+    sigemptyset(&g_deadline.wake.sa_mask);
+    g_deadline.wake.sa_flags = SA_SIGINFO;  // no SA_RESTART: the wait is broken, not taken up again
+    if (::sigaction(SIGALRM, &g_deadline.wake, &g_deadline.previous) != 0) return;
     handled_ = true;
     sigset_t alarm, mask;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
-    wasBlocked_ = sigismember(&mask, SIGALRM) == 1;
-    g_deadline.wasBlocked = wasBlocked_;
+    g_deadline.wasBlocked = sigismember(&mask, SIGALRM) == 1;
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = SIGALRM;
-    event.sigev_value.sival_ptr = &g_deadline.mark;
+    event.sigev_value.sival_ptr = &g_deadline;
     event._sigev_un._tid = ThisThread();
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
     armed_ = true;
@@ -753,17 +753,16 @@ class LoadDeadline {
     sigset_t alarm, now;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
-    if (wasBlocked_ && ::pthread_sigmask(SIG_SETMASK, nullptr, &now) == 0 && sigismember(&now, SIGALRM) == 0)
+    if (g_deadline.wasBlocked && ::pthread_sigmask(SIG_SETMASK, nullptr, &now) == 0 && sigismember(&now, SIGALRM) == 0)
       ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-    PutBackIfStillOurs(SIGALRM, wake_, previous_);
+    PutBackIfStillOurs(SIGALRM, g_deadline.wake, g_deadline.previous);
   }
   LoadDeadline(const LoadDeadline&) = delete;
   LoadDeadline& operator=(const LoadDeadline&) = delete;
 
  private:
-  struct sigaction wake_{}, previous_{};
   timer_t timer_{};
-  bool handled_ = false, armed_ = false, wasBlocked_ = false;
+  bool handled_ = false, armed_ = false;
 };
 
 // ---- a load whose code never ends
@@ -774,6 +773,7 @@ class LoadDeadline {
 // (or that takes the wake-up for itself) would hold the tool for ever. A
 // watch on a thread of its own ends the process with the refusal, made
 // beforehand, once the load has taken too long.
+
 // How long after the deadline the watch waits: a loader's wait the deadline
 // broke ends at once, and the load with it.
 constexpr auto kLoadWatchGrace = std::chrono::seconds(2);
@@ -807,10 +807,8 @@ class LoadWatch {
   static void* Watch(void* self) {
     auto& watch = *static_cast<LoadWatch*>(self);
     std::unique_lock<std::mutex> lock(watch.mutex_);
-    if (!watch.ended_.wait_for(lock, watch.after_, [&watch] { return watch.done_; })) {
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, watch.refusal_.data(), watch.refusal_.size());
-      ::_exit(1);
-    }
+    if (!watch.ended_.wait_for(lock, watch.after_, [&watch] { return watch.done_; }))
+      EndRefused(watch.refusal_.data(), watch.refusal_.size());
     return nullptr;
   }
 
@@ -934,11 +932,7 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     dlclose(handle);
     throw std::runtime_error(replaced);
   }
-  link_map* module = nullptr;
-  const void* moduleAt = dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module
-                             ? reinterpret_cast<const void*>(module->l_addr)
-                             : nullptr;
-  if (const std::string unchecked = UncheckedLibrary(AddedSince(before, ObjectsLoadedNow(), moduleAt), trial);
+  if (const std::string unchecked = UncheckedLibrary(AddedSince(before, ObjectsLoadedNow(), BaseOf(handle)), trial);
       !unchecked.empty()) {
     dlclose(handle);
     throw std::runtime_error(LibraryReplaced(path, unchecked));
