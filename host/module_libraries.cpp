@@ -7,9 +7,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "host/fault_signal.h"
 #include "host/module_file.h"
@@ -55,10 +57,13 @@ std::vector<LoadedObject> ObjectsLoadedNow() {
   std::vector<LoadedObject> objects;
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* into) {
-        LoadedObject object{info->dlpi_name ? info->dlpi_name : "", info->dlpi_addr, nullptr};
-        for (ElfW(Half) i = 0; i < info->dlpi_phnum && !object.first; ++i)
-          if (info->dlpi_phdr[i].p_type == PT_LOAD)
-            object.first = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        LoadedObject object{info->dlpi_name ? info->dlpi_name : "", info->dlpi_addr, nullptr, 0};
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          if (!object.first) object.first = reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr);
+          object.fileEnd = std::max<std::uint64_t>(object.fileEnd, segment.p_offset + segment.p_filesz);
+        }
         static_cast<std::vector<LoadedObject>*>(into)->push_back(std::move(object));
         return 0;
       },
@@ -80,6 +85,110 @@ std::vector<LoadedObject> AddedSince(const std::vector<LoadedObject>& before, co
   return added;
 }
 
+namespace {
+// The file the name `name` leads to, opened, where it is the file mapped as
+// `mapped`; -1 where it is not (or no file).
+UniqueFd OpenIfMapped(const std::string& name, const std::optional<MappedFile>& mapped) {
+  UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file < 0 || !mapped) return file;
+  const std::optional<MappedFile> named = MappedFileOf(file);
+  return named && named->SameFile(*mapped) ? std::move(file) : UniqueFd(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// A loaded object as the loader matches a needed name against it: its name,
+// its soname and the names it needs in turn.
+struct Linked {
+  std::string name, soname;
+  std::uintptr_t base = 0;
+  std::vector<std::string> needs;
+  // Whether the loader takes this object for the needed name `needed`: a
+  // name with a slash is a file's name; a bare one is a soname, or the file
+  // name of a library without one.
+  bool Answers(const std::string& needed) const {
+    if (needed.find('/') != std::string::npos) return name == needed;
+    if (!soname.empty()) return soname == needed;
+    const std::size_t slash = name.rfind('/');
+    return (slash == std::string::npos ? name : name.substr(slash + 1)) == needed;
+  }
+};
+
+// Every object loaded now, read while the loader holds them still. The
+// loader has relocated the addresses in a dynamic section it could write;
+// one it left as the file has them lies below the object's base.
+std::vector<Linked> LinkedNow() {
+  std::vector<Linked> objects;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* into) {
+        Linked object{info->dlpi_name ? info->dlpi_name : "", "", info->dlpi_addr, {}};
+        const ElfW(Dyn)* dynamic = nullptr;
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        std::uintptr_t strings = 0;
+        for (const ElfW(Dyn)* d = dynamic; d && d->d_tag != DT_NULL; ++d)
+          if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr < info->dlpi_addr ? d->d_un.d_ptr + info->dlpi_addr : d->d_un.d_ptr;
+        for (const ElfW(Dyn)* d = dynamic; strings && d && d->d_tag != DT_NULL; ++d) {
+          const char* text = reinterpret_cast<const char*>(strings + d->d_un.d_val);
+          if (d->d_tag == DT_NEEDED) object.needs.emplace_back(text);
+          if (d->d_tag == DT_SONAME) object.soname = text;
+        }
+        static_cast<std::vector<Linked>*>(into)->push_back(std::move(object));
+        return 0;
+      },
+      &objects);
+  return objects;
+}
+
+}  // namespace
+
+std::vector<LoadedObject> NeededLibraries(const void* module, const std::vector<LoadedObject>& added) {
+  const std::vector<Linked> linked = LinkedNow();
+  std::vector<const Linked*> reached;
+  for (const Linked& object : linked)
+    if (object.base == reinterpret_cast<std::uintptr_t>(module)) reached.push_back(&object);
+  // Each needed name is taken by the first object loaded that answers it.
+  for (std::size_t i = 0; i < reached.size(); ++i)
+    for (const std::string& needed : reached[i]->needs)
+      for (const Linked& object : linked)
+        if (object.Answers(needed)) {
+          if (std::find(reached.begin(), reached.end(), &object) == reached.end()) reached.push_back(&object);
+          break;
+        }
+  std::vector<LoadedObject> needed;
+  for (const LoadedObject& object : added)
+    for (std::size_t i = 1; i < reached.size(); ++i)
+      if (reached[i]->base == object.base && reached[i]->name == object.name) needed.push_back(object);
+  return needed;
+}
+
+std::string CutLibrary(const std::vector<LoadedObject>& needed) {
+  for (const LoadedObject& object : needed) {
+    const std::optional<MappedFile> mapped = MappedFileAt(object.first);
+    if (!mapped) continue;
+    // Through the mapping where the system lets this process, else through
+    // the name where it still leads to the file mapped.
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped->from, mapped->to);
+    UniqueFd file(::open(name, O_RDONLY | O_CLOEXEC));
+    int error = file < 0 ? errno : 0;
+    if (file < 0) {
+      file = OpenIfMapped(object.name, mapped);
+      if (file < 0 && (errno == EMFILE || errno == ENFILE)) error = errno;
+    }
+    if (file < 0 && (error == EMFILE || error == ENFILE))
+      throw std::runtime_error("a library it needs, " + object.name + ", cannot be opened to be looked at: " +
+                               std::strerror(error));
+    struct stat state{};
+    if (file >= 0 && ::fstat(file, &state) == 0 && static_cast<std::uint64_t>(state.st_size) < object.fileEnd)
+      return object.name;
+  }
+  return "";
+}
+
 // ---- what the trial child tells on its pipe
 //
 // Records, one after another, each a kind byte and what that kind carries,
@@ -90,29 +199,28 @@ std::vector<LoadedObject> AddedSince(const std::vector<LoadedObject>& before, co
 namespace {
 
 constexpr char kLibraryRecord = 'L';  // a library loaded: its state (struct stat), its name
-constexpr char kChangedRecord = 'D';  // a library whose name led elsewhere: its name
 constexpr char kFaultRecord = 'B';    // a fault in a mapped file: device, inode, what its name led to then, its name
-constexpr char kCutRecord = 'X';      // no room left for more libraries
 constexpr std::size_t kEndRoom = 16;
 
 // Whole records only: the pipe is written while nobody reads it, so what is
 // written stays put, and a record larger than the room left is not begun.
+// Nothing is written where the descriptor is no longer the pipe.
 class TrialPipe {
  public:
-  explicit TrialPipe(int done) : done_(done) {
-    const int size = ::fcntl(done, F_GETPIPE_SZ);
-    room_ = size > 0 ? static_cast<std::size_t>(size) : 4096;
+  explicit TrialPipe(const OwnDescriptor& done) : done_(done) {
+    const int size = done.StillOurs() ? ::fcntl(done.fd, F_GETPIPE_SZ) : 0;
+    room_ = size > 0 ? static_cast<std::size_t>(size) : 0;
     room_ = room_ > kEndRoom ? room_ - kEndRoom : 0;
   }
   bool Write(const std::string& record) {
-    if (record.size() > room_) return false;
-    if (::write(done_, record.data(), record.size()) != static_cast<ssize_t>(record.size())) return false;
+    if (record.size() > room_ || !done_.StillOurs()) return false;
+    if (::write(done_.fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) return false;
     room_ -= record.size();
     return true;
   }
 
  private:
-  int done_;
+  const OwnDescriptor& done_;
   std::size_t room_ = 0;
 };
 
@@ -149,7 +257,8 @@ bool TakeName(std::string_view bytes, std::size_t& at, std::string& name) {
 // /proc/self/maps with open() and read() into buffers of its own, and finds
 // the line of the mapping that holds the faulting address.
 
-int g_faultDone = -1;
+OwnDescriptor g_faultDone;
+bool g_faultToTell = false;
 struct sigaction g_previousSegv{}, g_previousBus{};
 char g_mapsChunk[4096];
 char g_mapsLine[PATH_MAX + 256];
@@ -219,7 +328,7 @@ bool TellIfHolds(const char* line, std::size_t size, std::uintptr_t address) noe
   put(&nameSize, sizeof nameSize);
   if (at + nameSize > sizeof g_faultRecord) return true;
   put(p, nameSize);
-  [[maybe_unused]] const ssize_t ignored = ::write(g_faultDone, g_faultRecord, at);
+  if (g_faultDone.StillOurs()) [[maybe_unused]] const ssize_t ignored = ::write(g_faultDone.fd, g_faultRecord, at);
   return true;
 }
 
@@ -245,52 +354,34 @@ void TellFaultAt(std::uintptr_t address) noexcept {
 }
 
 void OnTrialFault(int sig, siginfo_t* info, void*) {
-  if (!SentByProcess(*info) && g_faultDone >= 0) {
+  if (!SentByProcess(*info) && g_faultToTell) {
     TellFaultAt(reinterpret_cast<std::uintptr_t>(info->si_addr));
-    g_faultDone = -1;  // told once: the fault that comes again goes to the disposition there was
+    g_faultToTell = false;  // told once: the fault that comes again goes to the disposition there was
   }
   LeaveToPrevious(sig, *info, sig == SIGBUS ? g_previousBus : g_previousSegv);
 }
 
-// The file the name `name` leads to, opened, where it is the file mapped as
-// `mapped`; -1 where it is not (or no file).
-UniqueFd OpenIfMapped(const std::string& name, const std::optional<MappedFile>& mapped) {
-  UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file < 0 || !mapped) return file;
-  const std::optional<MappedFile> named = MappedFileOf(file);
-  return named && named->SameFile(*mapped) ? std::move(file) : UniqueFd(-1);
-}
-
 }  // namespace
 
-std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added) {
+void TellTrialLibraries(const OwnDescriptor& done, const std::vector<LoadedObject>& needed) {
   TrialPipe pipe(done);
-  std::vector<std::string> records;
-  for (const LoadedObject& object : added) {
-    // Without /proc the mapping cannot be told: the name's file is taken as it stands.
-    const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
+  for (const LoadedObject& object : needed) {
+    // The state of the file mapped, where the name still leads to it; where
+    // it leads elsewhere by now (or nowhere, or cannot be opened), no state:
+    // no file found under the name then is the one the trial loaded.
     struct stat state{};
-    if (file < 0 || ::fstat(file, &state) != 0) {
-      std::string record(1, kChangedRecord);
-      AppendName(record, std::string_view(object.name).substr(0, PATH_MAX));
-      pipe.Write(record);
-      return object.name;
-    }
+    const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
+    if (file < 0 || ::fstat(file, &state) != 0) state = {};
     std::string record(1, kLibraryRecord);
     Append(record, state);
     AppendName(record, object.name);
-    records.push_back(std::move(record));
+    if (!pipe.Write(record)) break;
   }
-  for (const std::string& record : records)
-    if (!pipe.Write(record)) {
-      pipe.Write(std::string(1, kCutRecord));
-      break;
-    }
-  return "";
 }
 
-void TellTrialFaults(int done) {
+void TellTrialFaults(const OwnDescriptor& done) {
   g_faultDone = done;
+  g_faultToTell = true;
   struct sigaction tell{};
   tell.sa_sigaction = OnTrialFault;
   tell.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -330,9 +421,6 @@ TrialTold ReadTrialTold(int done) {
         if (whole) told.libraries.push_back(std::move(library));
         break;
       }
-      case kChangedRecord:
-        whole = TakeName(all, at, told.changedLibrary);
-        break;
       case kFaultRecord: {
         MappedFile file;
         std::uint32_t major = 0, minor = 0;
@@ -346,9 +434,6 @@ TrialTold ReadTrialTold(int done) {
         if (whole) told.faultIn = file;
         break;
       }
-      case kCutRecord:
-        told.libraryListCut = true;
-        break;
       default:
         whole = false;
     }
@@ -363,22 +448,6 @@ TrialTold ReadTrialTold(int done) {
 std::string ChangedTrialLibrary(const std::vector<TrialLibrary>& libraries) {
   for (const TrialLibrary& library : libraries)
     if (!StillNamed(library.name.c_str(), library.state)) return library.name;
-  return "";
-}
-
-std::string UncheckedLibrary(const std::vector<LoadedObject>& added, const TrialTold& trial) {
-  for (const LoadedObject& object : added) {
-    const TrialLibrary* tried = nullptr;
-    for (const TrialLibrary& library : trial.libraries)
-      if (library.name == object.name) tried = &library;
-    if (!tried) {
-      if (trial.libraryListCut) continue;
-      return object.name;
-    }
-    const UniqueFd file = OpenIfMapped(object.name, MappedFileAt(object.first));
-    struct stat state{};
-    if (file < 0 || ::fstat(file, &state) != 0 || !SameFileAndState(state, tried->state)) return object.name;
-  }
   return "";
 }
 

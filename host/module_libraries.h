@@ -2,8 +2,10 @@
 // the libraries it brings with it (found beside it through its run path, or
 // anywhere the loader looks). A tool loads a module twice, in a trial child
 // and then in its own process, and an installer may put another file under
-// any of those names in between: what the trial loaded is told to the tool,
-// which loads the same files or refuses.
+// any of those names in between: what the trial found is told to the tool,
+// which judges a fault of its own load by it. A library replaced by a whole
+// copy, or by another the loader takes without a fault, is loaded, as any
+// program would load it.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -46,13 +50,30 @@ struct LoadedObject {
   std::string name;
   std::uintptr_t base = 0;
   const void* first = nullptr;
+  std::uint64_t fileEnd = 0;  // where the last of its loaded segments ends in its file
 };
 std::vector<LoadedObject> ObjectsLoadedNow();
 // Those of `now` that were not loaded `before`, the one loaded at `module` left out.
 std::vector<LoadedObject> AddedSince(const std::vector<LoadedObject>& before, const std::vector<LoadedObject>& now,
                                      const void* module);
 
-// A library the trial loaded for the module: its name and the state of the file it mapped.
+// The libraries the loader found by name for the module loaded as `module`
+// (the base of its link map): those it needs, and those they need, each
+// found as the loader finds a needed name (through a run path, the library
+// path or the system's folders). A library the module's own code opened as
+// it was loaded (from memory, from a file it made) is the module's, and none
+// of them. Of `added`, those; in the order of `added`.
+std::vector<LoadedObject> NeededLibraries(const void* module, const std::vector<LoadedObject>& added);
+
+// The first of `needed`, libraries loaded here, whose file mapped ends before
+// its segments do (a copy cut short, or one cut while it was loaded): the
+// module's code would fault on the first touch past its end. "" where each is
+// whole, or where it cannot be told (no /proc). Throws std::runtime_error
+// where a file cannot be opened to be looked at for a full table of open
+// files ("...: Too many open files").
+std::string CutLibrary(const std::vector<LoadedObject>& needed);
+
+// A library the trial loaded for the module: its name and the state of the file it led to.
 struct TrialLibrary {
   std::string name;
   struct stat state {};
@@ -61,23 +82,20 @@ struct TrialLibrary {
 // What the trial child tells the tool on its pipe, besides how it ended.
 struct TrialTold {
   std::vector<TrialLibrary> libraries;
-  bool libraryListCut = false;   // more libraries than the pipe had room for
-  std::string changedLibrary;    // a library whose name led to another file than the one the trial loaded
   std::optional<MappedFile> faultIn;  // the file mapped where the trial faulted, and its name there
   std::string faultName;
   std::optional<struct stat> faultNamed;  // the file that name led to as the fault came
   std::string end;  // how it ended: a code byte and its detail, empty where it said nothing
 };
 
-// In the trial child: tells on `done` the libraries the load of the module
-// added, each the file its name leads to, as mapped. Where a library's name
-// no longer leads to the file the loader mapped, that name alone is told and
-// returned; else "".
-std::string TellTrialLibraries(int done, const std::vector<LoadedObject>& added);
+// In the trial child: tells on `done`, while it is still the trial's, the
+// libraries the loader found for the module, each with the state of the file
+// mapped, or none where its name no longer leads to that file.
+void TellTrialLibraries(const OwnDescriptor& done, const std::vector<LoadedObject>& needed);
 // In the trial child: from here on a fault (not a signal another process
-// sends) first tells on `done` the file mapped where it happened, then goes
-// to the disposition there was.
-void TellTrialFaults(int done);
+// sends) first tells on `done`, while it is still the trial's, the file
+// mapped where it happened, then goes to the disposition there was.
+void TellTrialFaults(const OwnDescriptor& done);
 // Whether threads other than the calling one run in this process (a module's
 // code started them); false where /proc cannot tell.
 bool OtherThreadsRun();
@@ -85,12 +103,8 @@ bool OtherThreadsRun();
 TrialTold ReadTrialTold(int done);
 
 // The first of the trial's libraries whose name no longer leads to the file
-// the trial loaded, as it was; "" where each still does.
+// the trial found, as it was; "" where each still does.
 std::string ChangedTrialLibrary(const std::vector<TrialLibrary>& libraries);
-// The first of `added`, the libraries this process's load of the module
-// added, that is not a file the trial loaded, as it was then (one the trial
-// did not load at all, unless the trial's list was cut); "" where each is.
-std::string UncheckedLibrary(const std::vector<LoadedObject>& added, const TrialTold& trial);
 // The library, other than the module mapped as `module`, in which the trial
 // faulted; "" where it faulted elsewhere, or not at all.
 std::string FaultedLibrary(const TrialTold& trial, const std::optional<MappedFile>& module);

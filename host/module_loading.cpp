@@ -13,7 +13,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/ucontext.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -66,16 +65,21 @@ std::string FullPath(const std::string& name) {
 // another file under since the check: what it mapped is the file checked
 // where it is that very file, or a whole copy of it, byte for byte.
 
+bool OpenFilesLimit(int error) { return error == EMFILE || error == ENFILE; }
+
 // The file mapped as `mapped`, opened: through the mapping itself where the
 // system lets this process (/proc/self/map_files, for a process with the
 // right to restore others), else through the name `full` where it still
-// leads to that file; -1 where neither does.
-UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& full) {
+// leads to that file; -1 where neither does, with `limit` set where an
+// opening failed for a full table of open files (EMFILE, ENFILE).
+UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& full, int& limit) {
   char name[64];
   std::snprintf(name, sizeof name, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped.from, mapped.to);
   UniqueFd file(::open(name, O_RDONLY | O_CLOEXEC));
   if (file >= 0) return file;
+  if (OpenFilesLimit(errno)) limit = errno;
   file = UniqueFd(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file < 0 && OpenFilesLimit(errno)) limit = errno;
   struct stat st{};
   if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd(-1);
   const std::optional<MappedFile> named = MappedFileOf(file);
@@ -99,20 +103,25 @@ bool SameBytes(int a, int b) {
 }
 
 // Whether the object the loader loaded as `handle` (by the name `full`) is
-// the file checked, or a whole copy of it. `checked` is the checked file's own
-// mapping, looked at before the load: the module's code, run by the load, may
-// close descriptors it did not open, the checked file's among them.
-bool HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file,
-                         const std::optional<MappedFile>& checked) {
+// the file checked, or a whole copy of it: kHeld where it is, kOther where it
+// is another file, or the error (EMFILE, ENFILE) with which the file it
+// mapped could not be opened to be compared. `checked` is the checked file's
+// own mapping, looked at before the load: the module's code, run by the
+// load, may close descriptors it did not open, the checked file's among them.
+constexpr int kHeld = 0, kOther = -1;
+int HoldsTheFileChecked(void* handle, const std::string& full, const CheckedModuleFile& file,
+                        const std::optional<MappedFile>& checked) {
   link_map* object = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_ld) return false;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_ld) return kOther;
   // Its dynamic section lies in a segment mapped from its file.
   const std::optional<MappedFile> mapped = MappedFileAt(object->l_ld);
   // Without /proc: the name still leads to the file checked.
-  if (!mapped) return StillNamed(full.c_str(), file.state);
-  if (checked && checked->SameFile(*mapped)) return true;
-  const UniqueFd loaded = OpenMappedFile(*mapped, full);
-  return loaded >= 0 && SameBytes(loaded, file.fd);
+  if (!mapped) return StillNamed(full.c_str(), file.state) ? kHeld : kOther;
+  if (checked && checked->SameFile(*mapped)) return kHeld;
+  int limit = 0;
+  const UniqueFd loaded = OpenMappedFile(*mapped, full, limit);
+  if (loaded < 0 && limit != 0) return limit;
+  return loaded >= 0 && SameBytes(loaded, file.fd) ? kHeld : kOther;
 }
 
 // Where the loader put the object `handle` names (its link map's base), which
@@ -260,24 +269,50 @@ constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of
 constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints next
 constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
 constexpr char kTrialOtherFile = 'R';    // the name led to another file than the one checked
-constexpr char kTrialOtherLibrary = 'N';  // a library's name led to another file than the one loaded, told before
+constexpr char kTrialJudged = 'J';       // what the module answered is refused, why written on its standard error
+
+// Where it can say nothing, neither on its pipe nor on its standard error (a
+// module's code closed them, or put files of its own under their numbers,
+// which the trial never writes), its exit status says how it ended: one of
+// these, from kTrialStatusBase on, which code is not likely to end a process
+// with. The detail of a code is lost then.
+constexpr char kTrialEnds[] = {kTrialThrough,   kTrialFailed,    kTrialOutOfMemory, kTrialNoServer,
+                               kTrialOpenFiles, kTrialOtherFile, kTrialJudged};
+constexpr int kTrialStatusBase = 208;
+
+// The trial child's own descriptors: the pipe on which it says how it ended,
+// and its report, on which the loader writes too (its standard error).
+struct TrialChannels {
+  OwnDescriptor done, report;
+};
 
 // Where the module's code closed that pipe (as code that closes every
 // descriptor it did not open does), the trial says how it ended on its
 // standard error, its report, on a line of its own that starts so.
 constexpr std::string_view kTrialEndLine = "qrv trial ended: ";
 
-// Ends the trial child, having said how on `done` first.
-[[noreturn]] void EndTrial(int done, char how, int status, char detail = 0) noexcept {
+// Ends the trial child, having said how first: on its pipe, else on its
+// standard error, each only while it is still the trial's; its exit status
+// says it too.
+[[noreturn]] void EndTrial(const TrialChannels& channels, char how, char detail = 0) noexcept {
   const char said[2] = {how, detail};
   const ssize_t size = how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1;
-  if (::write(done, said, static_cast<std::size_t>(size)) != size) {
+  if (!channels.done.StillOurs() || ::write(channels.done.fd, said, static_cast<std::size_t>(size)) != size) {
     char line[64];
     const int n = std::snprintf(line, sizeof line, "\n%.*s%c%02x\n", static_cast<int>(kTrialEndLine.size()),
                                 kTrialEndLine.data(), how, static_cast<unsigned char>(detail));
-    if (n > 0) [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+    if (n > 0 && channels.report.StillOurs())
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(n));
   }
-  ::_exit(status);
+  const auto* end = std::find(std::begin(kTrialEnds), std::end(kTrialEnds), how);
+  ::_exit(kTrialStatusBase + static_cast<int>(end - std::begin(kTrialEnds)));
+}
+
+// How the trial said it ended by its exit status alone; "" where that is no
+// status of the trial's.
+std::string TrialEndOfStatus(int status) {
+  const int index = WIFEXITED(status) ? WEXITSTATUS(status) - kTrialStatusBase : -1;
+  return index >= 0 && index < static_cast<int>(std::size(kTrialEnds)) ? std::string(1, kTrialEnds[index]) : "";
 }
 
 // How the trial said it ended on its standard error, where its pipe was
@@ -349,100 +384,97 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
 // and on `done` how it ended: a module's constructor or destructor may end
 // the process itself, with any status, 0 included.
 [[noreturn]] void TrialChild(const std::string& loadName, const CheckedModuleFile& file, int report, int done,
-                             pid_t parent) noexcept try {
+                             pid_t parent) noexcept {
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
-  // A process group of its own: a module's code that signals its whole group
-  // reaches the trial, not the tool.
-  (void)::setpgid(0, 0);
-  if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(done, kTrialFailed, 2);
-  // A module's constructors run here as well: they must not take the
-  // caller's input or print its output twice.
-  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null >= 0) {
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    if (null > STDERR_FILENO) ::close(null);  // a descriptor fewer leaves the loader more
-  }
-  const auto fail = [done](const std::string& why) {
-    const std::string text = why + "\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    EndTrial(done, kTrialFailed, 1);
-  };
-  const auto loaderFailed = [&](const char* call) {
-    const char* why = dlerror();
-    // A full table of open files (the loader could not open the file or a
-    // library it needs) is no fault of the file.
-    if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(done, kTrialOpenFiles, 1, static_cast<char>(error));
-    fail(why ? why : std::string(call) + " failed");
-  };
-  // A fault while the loader maps the module or a library it needs tells
-  // the tool which file it was in: one that was replaced meanwhile is no
-  // fault of the module's.
-  TellTrialFaults(done);
-  const std::vector<LoadedObject> before = ObjectsLoadedNow();
-  const std::optional<MappedFile> checked = MappedFileOf(file.fd);
-  void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && NoRoomFor(file.state.st_size)) EndTrial(done, kTrialOutOfMemory, 1);
-  if (!handle) loaderFailed("dlopen");
-  // What is tried is what the tool is to load: the file checked, not another
-  // the name led to by the time the loader opened it.
-  if (!HoldsTheFileChecked(handle, loadName, file, checked)) EndTrial(done, kTrialOtherFile, 1);
-  // And the libraries it brought, which the tool's own load must find as
-  // they are now: told to the tool, each with the file its name leads to.
-  if (const std::string changed = TellTrialLibraries(done, AddedSince(before, ObjectsLoadedNow(), BaseOf(handle)));
-      !changed.empty())
-    EndTrial(done, kTrialOtherLibrary, 1);
-  const ModuleImports& imports = file.imports;
-  // A weak import the loader did not find is 0 without a word; one of the C
-  // library's (__cxa_finalize, which runs the module's destructors when it is
-  // unloaded) the module needs all the same.
-  for (const WeakImport& w : imports.weak)
-    if (!dlvsym(handle, w.name.c_str(), w.version.c_str()))
-      fail("its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
-           ") is not found in the libraries it needs");
-  for (const MixedImport& m : imports.mixed)
-    if (!RealMixedImport(handle, m))
-      fail("its symbol table (DT_SYMTAB) names two of the symbols it takes from other files '" + Excerpt(m.name) +
-           "', one with a version and one without");
-  // A library that is no in-process server is refused here, before the tool
-  // loads it and runs its code in its own process (a library's constructors
-  // and destructors may print, or do worse). The loader's look-ups in the
-  // file's symbol tables that come next in the caller (the entry points, and
-  // dladdr() when the module asks for its own file) walk tables the loader
-  // took on trust as well.
-  for (std::size_t i = 0; i < std::size(kServerEntryPoints); ++i) {
-    void* symbol = dlsym(handle, kServerEntryPoints[i]);
-    if (!symbol) EndTrial(done, kTrialNoServer, 1, static_cast<char>(i));
-    Dl_info info{};
-    dladdr(symbol, &info);
-  }
-  // The resources are read by the caller straight from the mapped file, the
-  // type library before any code of the module's runs: every byte is read
-  // here once first.
-  if (auto resources = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol))) {
-    const ResourceTable* table = resources();
-    volatile unsigned char seen = 0;
-    for (std::size_t i = 0; table && i < table->count; ++i) {
-      const ResourceEntry& e = table->entries[i];
-      seen = seen ^ static_cast<unsigned char>(std::strlen(e.type));
-      for (std::size_t b = 0; b < e.size; ++b) seen = seen ^ e.data[b];
+  TrialChannels channels{OwnDescriptor::Of(done), OwnDescriptor::Of(report)};
+  try {
+    // A process group of its own: a module's code that signals its whole group
+    // reaches the trial, not the tool.
+    (void)::setpgid(0, 0);
+    if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(channels, kTrialFailed);
+    // A module's constructors run here as well: they must not take the
+    // caller's input or print its output twice.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      if (null > STDERR_FILENO) ::close(null);  // a descriptor fewer leaves the loader more
     }
+    // Written to while it is still the report's: a module's code may put a
+    // file of its own under its number, as one that daemonizes does.
+    channels.report = OwnDescriptor::Of(STDERR_FILENO);
+    const auto fail = [&channels](const std::string& why, char how = kTrialFailed) {
+      const std::string text = why + "\n";
+      if (channels.report.StillOurs()) [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+      EndTrial(channels, how);
+    };
+    const auto loaderFailed = [&](const char* call) {
+      const char* why = dlerror();
+      // A full table of open files (the loader could not open the file or a
+      // library it needs) is no fault of the file.
+      if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(channels, kTrialOpenFiles, static_cast<char>(error));
+      fail(why ? why : std::string(call) + " failed");
+    };
+    // A fault while the loader maps the module or a library it needs tells
+    // the tool which file it was in: one that was replaced meanwhile is no
+    // fault of the module's.
+    TellTrialFaults(channels.done);
+    const std::vector<LoadedObject> before = ObjectsLoadedNow();
+    const std::optional<MappedFile> checked = MappedFileOf(file.fd);
+    void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle && NoRoomFor(file.state.st_size)) EndTrial(channels, kTrialOutOfMemory);
+    if (!handle) loaderFailed("dlopen");
+    // What is tried is what the tool is to load: the file checked, not another
+    // the name led to by the time the loader opened it.
+    if (const int held = HoldsTheFileChecked(handle, loadName, file, checked); held != kHeld)
+      held == kOther ? EndTrial(channels, kTrialOtherFile) : EndTrial(channels, kTrialOpenFiles, static_cast<char>(held));
+    // And the libraries the loader found for it, by which the tool judges a
+    // fault of its own load: told to the tool, each with the file its name leads to.
+    TellTrialLibraries(channels.done, NeededLibraries(BaseOf(handle), AddedSince(before, ObjectsLoadedNow(), BaseOf(handle))));
+    const ModuleImports& imports = file.imports;
+    // A weak import the loader did not find is 0 without a word; one of the C
+    // library's (__cxa_finalize, which runs the module's destructors when it is
+    // unloaded) the module needs all the same.
+    for (const WeakImport& w : imports.weak)
+      if (!dlvsym(handle, w.name.c_str(), w.version.c_str()))
+        fail("its weakly bound symbol '" + Excerpt(w.name) + "' (" + Excerpt(w.version) +
+             ") is not found in the libraries it needs");
+    for (const MixedImport& m : imports.mixed)
+      if (!RealMixedImport(handle, m))
+        fail("its symbol table (DT_SYMTAB) names two of the symbols it takes from other files '" + Excerpt(m.name) +
+             "', one with a version and one without");
+    // A library that is no in-process server is refused here, before the tool
+    // loads it and runs its code in its own process (a library's constructors
+    // and destructors may print, or do worse). The loader's look-ups in the
+    // file's symbol tables that come next in the caller (the entry points, and
+    // dladdr() when the module asks for its own file) walk tables the loader
+    // took on trust as well.
+    for (std::size_t i = 0; i < std::size(kServerEntryPoints); ++i) {
+      void* symbol = dlsym(handle, kServerEntryPoints[i]);
+      if (!symbol) EndTrial(channels, kTrialNoServer, static_cast<char>(i));
+      Dl_info info{};
+      dladdr(symbol, &info);
+    }
+    // The resources are read by the caller from what the module answers, the
+    // type library before any other code of the module's runs: judged here
+    // as the caller judges them.
+    if (const std::string damaged = ResourceTableDamage(handle); !damaged.empty()) fail(damaged, kTrialJudged);
+    // A thread the module's code started would go on running that code as
+    // the unload takes it away, and fault through no fault of the file's: such
+    // a module is not unloaded here (the tools never unload a module they
+    // loaded; its destructors run as the process ends).
+    if (!OtherThreadsRun() && dlclose(handle) != 0) loaderFailed("dlclose");
+    // _exit, not exit: no handler of the caller's (atexit, the leak check of a
+    // sanitizer, stdio's buffers of the caller's output) runs in the copy.
+    EndTrial(channels, kTrialThrough);
+  } catch (const std::bad_alloc&) {
+    EndTrial(channels, kTrialOutOfMemory);
+  } catch (...) {
+    EndTrial(channels, kTrialFailed);
   }
-  // A thread the module's code started would go on running that code as
-  // the unload takes it away, and fault through no fault of the file's: such
-  // a module is not unloaded here (the tools never unload a module they
-  // loaded; its destructors run as the process ends).
-  if (!OtherThreadsRun() && dlclose(handle) != 0) loaderFailed("dlclose");
-  // _exit, not exit: no handler of the caller's (atexit, the leak check of a
-  // sanitizer, stdio's buffers of the caller's output) runs in the copy.
-  EndTrial(done, kTrialThrough, 0);
-} catch (const std::bad_alloc&) {
-  EndTrial(done, kTrialOutOfMemory, 1);
-} catch (...) {
-  EndTrial(done, kTrialFailed, 2);
 }
 
 // How long the trial load may take. A loader stuck in a damaged file (a hash
@@ -457,15 +489,50 @@ std::string LibraryReplaced(const std::string& path, const std::string& library)
   return path + ": cannot be loaded: a library it needs, " + library + ", was replaced or changed while it was loaded";
 }
 
-// The child's end as a descriptor poll() waits on; -1 where the system has
-// none, and the wait then looks at the child every few milliseconds.
-int ChildEndFd(pid_t child) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-#else
-  (void)child;
-  return -1;
-#endif
+// ---- time a load runs
+//
+// A bound on a load counts only the time the load could run: a process
+// stopped (at a debugger's breakpoint, by SIGSTOP or Ctrl-Z) is not loading,
+// however long it stays so. The time is counted by looks a little apart, and
+// what passed between two looks counts at most kMostBetweenLooks: a stop of
+// the looking process itself (the whole process stopped, then continued)
+// adds no more than that, and a look that finds the loading process stopped
+// adds nothing.
+constexpr auto kMostBetweenLooks = std::chrono::milliseconds(250);
+
+class RunningTime {
+ public:
+  // Counts what passed since the last look where `running`.
+  void Look(bool running) {
+    const auto now = std::chrono::steady_clock::now();
+    if (running) counted_ += std::min<std::chrono::steady_clock::duration>(now - last_, kMostBetweenLooks);
+    last_ = now;
+  }
+  // How long is left of `bound`, in whole milliseconds, none below 0.
+  std::chrono::milliseconds Left(std::chrono::seconds bound) const {
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(bound - counted_));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration counted_{};
+};
+
+// Whether the process `pid` is stopped: by a signal, or by a debugger that
+// traces it. Where /proc cannot tell, it is taken as running.
+bool Stopped(pid_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
+  const UniqueFd stat(::open(name, O_RDONLY | O_CLOEXEC));
+  // "PID (NAME) STATE ...": the name may hold anything, a ')' too, but it
+  // ends within what is read here, and nothing after it holds a ')'.
+  char line[128];
+  const ssize_t got = stat >= 0 ? ::read(stat, line, sizeof line) : -1;
+  if (got <= 0) return false;
+  const std::string_view text(line, static_cast<std::size_t>(got));
+  const std::size_t close = text.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= text.size()) return false;
+  return text[close + 2] == 'T' || text[close + 2] == 't';
 }
 
 // Loads the file once in a child process, which bears the damage when the
@@ -489,7 +556,6 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   (void)::fcntl(doneWrite, F_SETPIPE_SZ, 1 << 20);
   ChildrenKept kept;
   const pid_t parent = ::getpid();
-  const auto deadline = std::chrono::steady_clock::now() + kTrialTime;
   // The tools load a module before they start any thread, so the child
   // inherits no lock that another thread held at the fork (of the allocator,
   // the loader, stdio) and may call dlopen() as this process would.
@@ -505,16 +571,18 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   }
   ::close(writeEnd.Release());
   ::close(doneWrite.Release());
-  UniqueFd childEnd(ChildEndFd(child));
 
   // Only the start of what the child writes is kept; the rest is read and
   // dropped, so a child that writes much never blocks on a full pipe. The
-  // pipe may stay open after the child ended (a process the module started
-  // holds it): the child's end, not the pipe's, ends the wait.
+  // pipes close as the child ends, which wakes the wait; but a process the
+  // module started may hold them open, or the module's code close them
+  // before, so the child is looked at every few milliseconds too, and its
+  // end, not the pipes', ends the wait.
   ReportText report;
   char buf[1024];
-  bool piped = true;
+  bool piped = true, doneOpen = true;
   int status = 0;
+  RunningTime ran;
   // A process the module's code started in the trial (in the trial's process
   // group, unless it left it) is ended with it, while the child, not yet
   // reaped, keeps the group's number from being given to another.
@@ -533,16 +601,20 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     }
     if (looked < 0 && errno != EINTR)
       throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    ran.Look(!Stopped(child));
+    const auto left = ran.Left(kTrialTime);
     if (left.count() <= 0) {
       endTrial();
       throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
                                std::to_string(kTrialTime.count()) + " seconds");
     }
-    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {childEnd, POLLIN, 0}};
-    // Without a descriptor for the child's end, the child is looked at again every few milliseconds.
-    const int wait = static_cast<int>(childEnd >= 0 ? left.count() : std::min<long long>(left.count(), 20));
-    if (::poll(watched, 2, wait) > 0 && piped && watched[0].revents != 0) {
+    // The pipe of the child's end only for its closing (no events asked): what
+    // is told on it is read once the child has ended.
+    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {doneOpen ? static_cast<int>(doneRead) : -1, 0, 0}};
+    const int wait = static_cast<int>(std::min<long long>(left.count(), piped || doneOpen ? 20 : 2));
+    if (::poll(watched, 2, wait) <= 0) continue;
+    if (watched[1].revents != 0) doneOpen = false;
+    if (piped && watched[0].revents != 0) {
       const ssize_t got = ::read(readEnd, buf, sizeof buf);
       if (got > 0)
         report.Add({buf, static_cast<std::size_t>(got)});
@@ -562,9 +634,10 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     }
   TrialTold told = ReadTrialTold(doneRead);
   std::string text = report.Text();
-  // Said there, the pipe was closed: what the trial would have told on it
-  // of the libraries it loaded is not known either.
-  if (told.end.empty() && !(told.end = TrialEndSaidIn(text)).empty()) told.libraryListCut = true;
+  // Said on its standard error where its pipe was no longer its own, or by
+  // its exit status alone where neither was.
+  if (told.end.empty()) told.end = TrialEndSaidIn(text);
+  if (told.end.empty()) told.end = TrialEndOfStatus(status);
   const char* how = told.end.c_str();
   const std::size_t saidBytes = told.end.size();
   const bool said = saidBytes >= 1;
@@ -573,7 +646,6 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   if (said && how[0] == kTrialThrough) return told;
   if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
   if (said && how[0] == kTrialOtherFile) throw std::runtime_error(replaced);
-  if (said && how[0] == kTrialOtherLibrary) throw std::runtime_error(LibraryReplaced(path, told.changedLibrary));
   // A fault in a library whose name now leads to another file: that file was
   // put in its place while the loader mapped it.
   const std::optional<MappedFile> module = MappedFileOf(file.fd);
@@ -585,9 +657,13 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kServerEntryPoints))
     throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[static_cast<unsigned char>(how[1])] +
                              ")");
-
+  // Said by its exit status alone, without the detail.
+  if (saidBytes == 1 && how[0] == kTrialNoServer) throw std::runtime_error(path + ": not an in-process server");
+  if (saidBytes == 1 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(EMFILE));
   // The loader names the file by its full name: the user's is said in its place.
   const std::string line = TellingLine(Renamed(text, loadName, path));
+  if (said && how[0] == kTrialJudged)
+    throw std::runtime_error(path + ": cannot be loaded: " + (line.empty() ? "what its code answered is refused" : line));
   if (WIFSIGNALED(status))
     throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) + where +
                              (line.empty() ? "" : ": " + line));
@@ -598,6 +674,9 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   if (!said && !(exitStatus == kLoaderStopped && !line.empty()) && !SanitizerReport(text))
     throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
                              std::to_string(exitStatus) + ")" + (line.empty() ? "" : ": " + line));
+  if (line.empty() && said && how[0] == kTrialFailed)
+    throw std::runtime_error(refused + "its trial load failed, and its code had closed or taken the descriptors on which "
+                                       "the trial says why");
   throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
 }
 
@@ -627,6 +706,9 @@ struct ReplacementGuard {
   // The libraries the trial loaded for the module, each with its refusal.
   const std::vector<GuardedLibrary>* libraries = nullptr;
   struct sigaction previousSegv{}, previousBus{};
+  // Standard error as it was before the module's code ran: a refusal is
+  // written there only while it is still that.
+  OwnDescriptor err;
 };
 ReplacementGuard g_guard;
 std::mutex g_loading;  // one load at a time, as the guard has room for one
@@ -636,7 +718,7 @@ constexpr int kRefusedStatus = 1;
 pid_t ThisThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 [[noreturn]] void EndRefused(const char* refusal, std::size_t size) noexcept {
-  {
+  if (g_guard.err.StillOurs()) {
     const WriteSignalsHeld held;
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, refusal, size);
   }
@@ -690,102 +772,31 @@ class GuardedLoad {
   bool segv_ = false, bus_ = false;
 };
 
-// ---- a load that cannot wait for ever
-//
-// Opening a named pipe waits for a writer, and the loader opens whatever the
-// module's name leads to when it gets there: a pipe put in its place would
-// hold the tool in that opening. A signal to the loading thread, again and
-// again from the deadline on, breaks such a wait (EINTR): the loader then
-// fails, and the refusal says the file was replaced. The work of a loader
-// that maps, relocates or runs a constructor goes on through it unharmed,
-// and the trial has already shown that its constructors end in time.
-//
-// Only the deadline's own signal is taken so: a SIGALRM another process
-// sends meanwhile, or an alarm() of the module's code, acts as it would have
-// without the deadline (it ends the tool, or waits where the thread had it
-// blocked), sent again as it came to the disposition there was.
-// The deadline's own signals carry this state's address.
-struct DeadlineWake {
-  struct sigaction wake{}, previous{};
-  bool wasBlocked = false;  // SIGALRM was blocked on the thread before the deadline
-};
-DeadlineWake g_deadline;
-
-void OnDeadline(int sig, siginfo_t* info, void* context) {
-  if (info->si_code == SI_TIMER && info->si_value.sival_ptr == &g_deadline) return;  // a wait broken
-  ::sigaction(sig, &g_deadline.previous, nullptr);
-  // Waits as the thread's own mask would have had it, once the handler returns.
-  if (g_deadline.wasBlocked) sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, sig);
-  if (::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ThisThread(), sig, info) != 0) ::raise(sig);
-}
-
-class LoadDeadline {
- public:
-  explicit LoadDeadline(std::chrono::seconds after) {
-    g_deadline.wake.sa_sigaction = OnDeadline;
-    sigemptyset(&g_deadline.wake.sa_mask);
-    g_deadline.wake.sa_flags = SA_SIGINFO;  // no SA_RESTART: the wait is broken, not taken up again
-    if (::sigaction(SIGALRM, &g_deadline.wake, &g_deadline.previous) != 0) return;
-    handled_ = true;
-    sigset_t alarm, mask;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
-    g_deadline.wasBlocked = sigismember(&mask, SIGALRM) == 1;
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGALRM;
-    event.sigev_value.sival_ptr = &g_deadline;
-    event._sigev_un._tid = ThisThread();
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
-    armed_ = true;
-    itimerspec when{};
-    when.it_value.tv_sec = after.count();
-    when.it_interval.tv_nsec = 100'000'000;
-    ::timer_settime(timer_, 0, &when, nullptr);
-  }
-  // What the module's code set while it loaded stays as it set it: its own
-  // SIGALRM handler, and any signal it blocked. Only the alarm's bit of the
-  // mask is put back, and only where it is still as the deadline left it.
-  ~LoadDeadline() {
-    if (armed_) ::timer_delete(timer_);
-    if (!handled_) return;
-    sigset_t alarm, now;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    if (g_deadline.wasBlocked && ::pthread_sigmask(SIG_SETMASK, nullptr, &now) == 0 && sigismember(&now, SIGALRM) == 0)
-      ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-    PutBackIfStillOurs(SIGALRM, g_deadline.wake, g_deadline.previous);
-  }
-  LoadDeadline(const LoadDeadline&) = delete;
-  LoadDeadline& operator=(const LoadDeadline&) = delete;
-
- private:
-  timer_t timer_{};
-  bool handled_ = false, armed_ = false;
-};
-
-// ---- a load whose code never ends
+// ---- a load that cannot run for ever
 //
 // The trial has shown that the module's constructors end in time, but its
-// code may act otherwise the second time it is loaded, and the wake-up above
-// breaks only waits of the loader's own: a constructor that never returns
-// (or that takes the wake-up for itself) would hold the tool for ever. A
-// watch on a thread of its own ends the process with the refusal, made
-// beforehand, once the load has taken too long.
-
-// How long after the deadline the watch waits: a loader's wait the deadline
-// broke ends at once, and the load with it.
-constexpr auto kLoadWatchGrace = std::chrono::seconds(2);
-
+// code may act otherwise the second time it is loaded (a constructor that
+// never returns), and the loader opens whatever the module's name leads to
+// when it gets there: a named pipe put in its place holds it in that opening,
+// waiting for a writer. A watch on a thread of its own ends the process with
+// a refusal, made beforehand, once the load has run too long: that the file
+// was replaced where the name no longer leads to the file checked, else that
+// loading it did not end in time. It counts only the time the process ran
+// (RunningTime), and touches no signal of the process: its thread has every
+// signal blocked, so none meant for the process is taken by it.
 class LoadWatch {
  public:
-  LoadWatch(std::chrono::seconds after, const std::string& refusal) : refusal_(refusal), after_(after) {
+  LoadWatch(const std::string& full, const struct stat& checked, const std::string& replaced,
+            const std::string& tooLong)
+      : full_(full), checked_(checked), replaced_(replaced), tooLong_(tooLong) {
     // A small stack of its own: the thread's default one would take the
     // room of the stack limit from the address space the load needs.
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return;
     ::pthread_attr_setstacksize(&attributes, kWatchStack);
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_attr_setsigmask_np(&attributes, &all);
     // No thread to be had: the load goes on unwatched, as before there was one.
     started_ = ::pthread_create(&watch_, &attributes, &LoadWatch::Watch, this) == 0;
     ::pthread_attr_destroy(&attributes);
@@ -804,16 +815,25 @@ class LoadWatch {
 
  private:
   static constexpr std::size_t kWatchStack = 64 * 1024;
+  static constexpr auto kLookEvery = std::chrono::milliseconds(100);
   static void* Watch(void* self) {
     auto& watch = *static_cast<LoadWatch*>(self);
     std::unique_lock<std::mutex> lock(watch.mutex_);
-    if (!watch.ended_.wait_for(lock, watch.after_, [&watch] { return watch.done_; }))
-      EndRefused(watch.refusal_.data(), watch.refusal_.size());
+    RunningTime ran;
+    while (!watch.ended_.wait_for(lock, kLookEvery, [&watch] { return watch.done_; })) {
+      // A process stopped stops this thread too: the look after it counts little.
+      ran.Look(true);
+      if (ran.Left(kTrialTime).count() > 0) continue;
+      const std::string& refusal = StillNamed(watch.full_.c_str(), watch.checked_) ? watch.tooLong_ : watch.replaced_;
+      EndRefused(refusal.data(), refusal.size());
+    }
     return nullptr;
   }
 
-  const std::string& refusal_;
-  const std::chrono::seconds after_;
+  const std::string& full_;
+  const struct stat& checked_;
+  const std::string& replaced_;
+  const std::string& tooLong_;
   std::mutex mutex_;
   std::condition_variable ended_;
   bool done_ = false;
@@ -835,9 +855,9 @@ void* KeptIfAsked(void* handle, const std::string& full) {
 // The handle of a module this process has loaded already by this name or as
 // this file: mapped and relocated, dlopen() only counts another reference to
 // it, so it is not tried again. None where it is not loaded: the loader then
-// reads no more of the file than its headers, and maps nothing.
-void* AlreadyLoaded(const std::string& full) {
-  const LoadDeadline deadline(kTrialTime);
+// reads no more of the file than its headers, and maps nothing; but it opens
+// what the name leads to, so the look is watched as a load is.
+void* AlreadyLoaded(const std::string& full, const LoadWatch&) {
   return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
 }
 
@@ -883,9 +903,21 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
                              "another file, or none, for any other process (its trial load, a host reading the registry); "
                              "name the module file itself");
   const CheckedModuleFile file = OpenCheckedModuleFile(path);
-  if (void* loaded = AlreadyLoaded(full)) return KeptIfAsked(loaded, full);
-
+  const std::lock_guard<std::mutex> one(g_loading);
+  g_guard.err = OwnDescriptor::Of(STDERR_FILENO);
   const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
+  // The refusals a fault or the watch may need while the loader works, made beforehand.
+  const auto said = [&](const std::string& refusal) {
+    return std::string(program_invocation_short_name) + ": " + (wording ? wording(refusal) : refusal) + "\n";
+  };
+  const std::string refusal = said(replaced);
+  const std::string tooLong =
+      said(path + ": cannot be loaded: loading it did not end within " + std::to_string(kTrialTime.count()) + " seconds");
+  {
+    const LoadWatch watch(full, file.state, refusal, tooLong);
+    if (void* loaded = AlreadyLoaded(full, watch)) return KeptIfAsked(loaded, full);
+  }
+
   TrialTold trial;
   try {
     trial = TrialLoad(path, full, file, replaced);
@@ -896,23 +928,14 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     throw;
   }
 
-  const std::lock_guard<std::mutex> one(g_loading);
-  // The refusals a fault while the loader works may need, made beforehand.
-  const auto said = [&](const std::string& refusal) {
-    return std::string(program_invocation_short_name) + ": " + (wording ? wording(refusal) : refusal) + "\n";
-  };
-  const std::string refusal = said(replaced);
   std::vector<GuardedLibrary> libraries;
   for (const TrialLibrary& library : trial.libraries)
     libraries.push_back({library, said(LibraryReplaced(path, library.name))});
   const std::vector<LoadedObject> before = ObjectsLoadedNow();
   const std::optional<MappedFile> checked = MappedFileOf(file.fd);
   const GuardedLoad guard(full, file.state, refusal, libraries);
-  const std::string tooLong =
-      said(path + ": cannot be loaded: loading it did not end within " + std::to_string(kTrialTime.count()) + " seconds");
   void* handle = [&] {
-    const LoadWatch watch(kTrialTime + kLoadWatchGrace, tooLong);
-    const LoadDeadline deadline(kTrialTime);
+    const LoadWatch watch(full, file.state, refusal, tooLong);
     return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   }();
   if (!handle) {
@@ -925,17 +948,28 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     throw std::runtime_error(path + ": cannot be loaded: " +
                              (error ? std::strerror(error) : why ? Renamed(why, full, path) : "unknown reason"));
   }
-  // Another file loaded for the module, the module itself or a library it
-  // brought, none of whose code the tool calls: unloaded again, so that no
-  // name stands for an unchecked file in this process.
-  if (!HoldsTheFileChecked(handle, full, file, checked)) {
+  // Another file loaded as the module, none of whose code the tool calls:
+  // unloaded again, so that no name stands for an unchecked file in this
+  // process. The libraries the loader found for it are loaded as any
+  // program loads them, another copy or version too: one it faulted on was
+  // judged at the fault, and one whose file is cut short, which the module's
+  // code would fault on, is refused here.
+  if (const int held = HoldsTheFileChecked(handle, full, file, checked); held != kHeld) {
     dlclose(handle);
-    throw std::runtime_error(replaced);
+    if (held == kOther) throw std::runtime_error(replaced);
+    throw std::runtime_error(path + ": cannot be loaded: the file loaded cannot be opened to be compared with the file "
+                                    "checked: " + std::string(std::strerror(held)));
   }
-  if (const std::string unchecked = UncheckedLibrary(AddedSince(before, ObjectsLoadedNow(), BaseOf(handle)), trial);
-      !unchecked.empty()) {
+  std::string cut;
+  try {
+    cut = CutLibrary(NeededLibraries(BaseOf(handle), AddedSince(before, ObjectsLoadedNow(), BaseOf(handle))));
+  } catch (const std::runtime_error& e) {
     dlclose(handle);
-    throw std::runtime_error(LibraryReplaced(path, unchecked));
+    throw std::runtime_error(path + ": cannot be loaded: " + e.what());
+  }
+  if (!cut.empty()) {
+    dlclose(handle);
+    throw std::runtime_error(LibraryReplaced(path, cut));
   }
   return KeptIfAsked(handle, full);
 }

@@ -1,13 +1,17 @@
 #include "host/platform.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <limits.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -197,21 +201,126 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
 // ---------------------------------------------------------------- resources
 
 namespace {
-const ResourceTable* TableOf(void* handle, const std::string& where) {
-  auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
-  if (!fn) throw AutomationError(E_FAIL, "Resources", where + " carries no resources");
-  return fn();
+
+// The memory a module's answer points to is read through the system, never
+// touched: an address no mapping holds (a null or cut table, a count past its
+// entries) makes the read fail, not the process. Where the system refuses
+// such reads to this process altogether, the memory is read as it stands.
+bool ReadOwnMemory(const void* from, void* into, std::size_t size) {
+  if (size == 0) return true;
+  iovec local{into, size}, remote{const_cast<void*>(from), size};
+  const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+  if (got == static_cast<ssize_t>(size)) return true;
+  if (got < 0 && errno != EFAULT && errno != ENOMEM) {
+    std::memcpy(into, from, size);
+    return true;
+  }
+  return false;
 }
 
-std::vector<unsigned char> Find(const ResourceTable* table, const std::string& type, std::int32_t id,
-                                const std::string& where) {
-  for (std::size_t i = 0; i < table->count; ++i) {
-    const auto& e = table->entries[i];
-    if (type == e.type && id == e.id) return {e.data, e.data + e.size};
+// No resource table holds more entries, a longer type or a larger resource:
+// a count or size past these is damage, not something to make room for.
+constexpr std::size_t kMostEntries = 1 << 16;
+constexpr std::size_t kLongestType = 64;
+constexpr std::size_t kLargestResource = std::size_t{1} << 30;
+
+struct Resource {
+  std::string type;
+  std::int32_t id = 0;
+  std::vector<unsigned char> data;
+};
+
+// What a module answered for its resources: whether it exports the function
+// and it answered a table, and what is wrong with that table ("" where nothing is).
+struct TableJudged {
+  bool exported = false, answered = false;
+  std::string damage;
+};
+
+// The resources of the table the module `handle` answers, each read whole;
+// none where it exports no QrvModuleResources, answers no table or answers a
+// damaged one.
+std::vector<Resource> ReadResources(void* handle, TableJudged& judged) {
+  auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
+  judged.exported = fn != nullptr;
+  if (!fn) return {};
+  const ResourceTable* answered = fn();
+  judged.answered = answered != nullptr;
+  if (!answered) return {};
+  std::string& damage = judged.damage;
+  const std::string table = std::string("its resource table (") + kModuleResourcesSymbol + ") is damaged: ";
+  ResourceTable head{};
+  if (!ReadOwnMemory(answered, &head, sizeof head)) {
+    damage = table + "it lies outside the memory of the process";
+    return {};
   }
+  if (head.count > kMostEntries) {
+    damage = table + "it counts " + std::to_string(head.count) + " entries, more than any table holds";
+    return {};
+  }
+  std::vector<ResourceEntry> entries(head.count);
+  if (head.count > 0 && !ReadOwnMemory(head.entries, entries.data(), head.count * sizeof(ResourceEntry))) {
+    damage = table + "it counts " + std::to_string(head.count) + " entries, " +
+             (head.entries ? "past those it holds" : "but points to none");
+    return {};
+  }
+  std::vector<Resource> resources;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ResourceEntry& e = entries[i];
+    const std::string entry = table + "its entry " + std::to_string(i) + " ";
+    Resource r;
+    r.id = e.id;
+    // The type, up to its end: a byte at a time, so that one ending where a
+    // mapping ends is read whole.
+    char c = 1;
+    for (const char* at = e.type; at && c != 0 && r.type.size() <= kLongestType; ++at) {
+      if (!ReadOwnMemory(at, &c, 1)) break;
+      if (c != 0) r.type += c;
+    }
+    if (!e.type || c != 0) {
+      damage = entry + (e.type ? r.type.size() > kLongestType ? "has a type of more than " + std::to_string(kLongestType) + " bytes"
+                                                              : "has a type that runs out of the memory of the process"
+                                : "has no type");
+      return {};
+    }
+    if (e.size > kLargestResource) {
+      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") has a size of " + std::to_string(e.size) +
+               " bytes, more than any resource takes";
+      return {};
+    }
+    r.data.resize(e.size);
+    if (e.size > 0 && (!e.data || !ReadOwnMemory(e.data, r.data.data(), e.size))) {
+      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") " +
+               (e.data ? "has data past the memory of the process" : "has no data");
+      return {};
+    }
+    resources.push_back(std::move(r));
+  }
+  return resources;
+}
+
+std::vector<unsigned char> Find(void* handle, const std::string& type, std::int32_t id, const std::string& where) {
+  TableJudged judged;
+  const std::vector<Resource> resources = ReadResources(handle, judged);
+  if (!judged.exported) throw AutomationError(E_FAIL, "Resources", where + " carries no resources");
+  if (!judged.answered)
+    throw AutomationError(E_FAIL, "Resources",
+                          where + " carries no resources: its " + kModuleResourcesSymbol + " answers no table");
+  if (!judged.damage.empty()) throw AutomationError(E_FAIL, "Resources", where + ": " + judged.damage);
+  for (const Resource& r : resources)
+    if (type == r.type && id == r.id) return r.data;
   throw AutomationError(E_INVALIDARG, "Resources", where + " has no " + type + " resource " + std::to_string(id));
 }
 
+}  // namespace
+
+std::string ResourceTableDamage(void* handle) {
+  TableJudged judged;
+  ReadResources(handle, judged);
+  return judged.damage;
+}
+
+namespace {
 class Picture : public Object<IPicture> {
  public:
   Picture(std::int32_t w, std::int32_t h, std::vector<std::uint8_t> pixels)
@@ -234,7 +343,7 @@ std::vector<unsigned char> LoadResource(const void* addressInModule, const std::
   void* handle = dlopen(LoadedNameOf(addressInModule).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!handle) throw AutomationError(E_FAIL, "Resources", file + " is not loaded");
   try {
-    auto bytes = Find(TableOf(handle, file), type, id, file);
+    auto bytes = Find(handle, type, id, file);
     dlclose(handle);
     return bytes;
   } catch (...) {
@@ -289,13 +398,13 @@ ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
 }
 
 std::vector<unsigned char> LoadedModule::Resource(const std::string& type, std::int32_t id) const {
-  return Find(TableOf(handle_, path_), type, id, path_);
+  return Find(handle_, type, id, path_);
 }
 
 std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
   void* handle = LoadModuleFile(path);
   try {
-    auto bytes = Find(TableOf(handle, path), type, id, path);
+    auto bytes = Find(handle, type, id, path);
     dlclose(handle);
     return bytes;
   } catch (...) {

@@ -183,6 +183,12 @@ struct ResourceTable {
 using ModuleResourcesFn = const ResourceTable* (*)();
 constexpr const char* kModuleResourcesSymbol = "QrvModuleResources";
 
+// What is wrong with the resource table the loaded module `handle` answers,
+// every byte of it read through the system rather than touched, so that a
+// table cut or pointing nowhere fails the read, not the process: "" where it
+// is whole, answers none or the module exports no QrvModuleResources.
+std::string ResourceTableDamage(void* handle);
+
 // The resource of the given type and number in the module that holds the
 // address; throws AutomationError when the module or the resource is missing.
 std::vector<unsigned char> LoadResource(const void* addressInModule, const std::string& type, std::int32_t id);

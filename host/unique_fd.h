@@ -10,6 +10,25 @@
 
 namespace host {
 
+// A descriptor of this process's own as it was when taken: other code run
+// since (a module's, as it is loaded) may have closed it or put a file of its
+// own under its number, and what it put there is never written by the tools.
+struct OwnDescriptor {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  static OwnDescriptor Of(int fd) noexcept {
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+    return {fd, st.st_dev, st.st_ino};
+  }
+  // Only calls a signal handler may make.
+  bool StillOurs() const noexcept {
+    struct stat st{};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+  }
+};
+
 class UniqueFd {
  public:
   explicit UniqueFd(int fd) : fd_(fd) {}

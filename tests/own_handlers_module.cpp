@@ -10,9 +10,25 @@
 // then the tool's own) and never returns from the second; with
 // QRV_OWN_CLOSE_FIRST naming one, it counts them there and closes every
 // descriptor past the standard ones in the first, as code that closes what
-// it did not open does.
+// it did not open does. And as other modules' code does as it is loaded:
+// - QRV_OWN_STOP="N:FILE": in its N-th load it writes its process's number
+//   to FILE and stops the process (SIGSTOP), as a debugger's breakpoint does;
+// - QRV_OWN_HELPER=memfd|temp|kept: it loads a library of its own making, a
+//   copy of the one it needs, from memory (through /proc/self/fd, its
+//   descriptor closed once loaded) or from a file of a unique name it makes
+//   beside itself (removed once loaded, or kept);
+// - QRV_OWN_RECOPY_FIRST=FILE (its loads counted there): in the first, it
+//   renames a whole copy of the library it needs over that library;
+// - QRV_OWN_LOG=FILE: it closes every descriptor past the standard ones and
+//   opens its log FILE eight times, writing a line on each, and keeps them;
+// - QRV_OWN_DAEMON_FIRST=FILE (its loads counted there): in the first, it
+//   closes every descriptor and opens /dev/null on 0, 1 and 2, as a daemon does;
+// - QRV_OWN_UNBLOCK_ALARM: it unblocks SIGALRM on its thread, and says it lost
+//   that where the signal is blocked again by the end.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int QrvExtraAnswer();
@@ -52,7 +69,84 @@ long CountLoad(const char* name) {
   return loads;
 }
 
+// The folder this file was loaded from.
+std::string OwnFolder() {
+  Dl_info info{};
+  if (!::dladdr(reinterpret_cast<void*>(&CountLoad), &info) || !info.dli_fname) return ".";
+  const std::string file = info.dli_fname;
+  return file.substr(0, file.rfind('/'));
+}
+
+// Copies the file `from` into the descriptor `to`.
+bool CopyInto(const std::string& from, int to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  char buf[65536];
+  ssize_t got;
+  bool whole = true;
+  while ((got = ::read(in, buf, sizeof buf)) > 0) whole = whole && ::write(to, buf, static_cast<std::size_t>(got)) == got;
+  ::close(in);
+  return whole && got == 0;
+}
+
+void LoadOwnHelper(const std::string& how) {
+  const std::string library = OwnFolder() + "/libqrv_extra.so";
+  if (how == "memfd") {
+    const int fd = ::memfd_create("own helper", MFD_CLOEXEC);
+    if (fd < 0 || !CopyInto(library, fd)) return;
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
+    return;
+  }
+  std::string name = OwnFolder() + "/own-helper-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return;
+  const bool copied = CopyInto(library, fd);
+  ::close(fd);
+  if (copied) ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (how != "kept") ::unlink(name.c_str());
+}
+
 [[gnu::constructor]] void InstallOwn() {
+  if (const char* stop = std::getenv("QRV_OWN_STOP"); stop && std::strchr(stop, ':')) {
+    const std::string said = stop;
+    const std::string file = said.substr(said.find(':') + 1);
+    if (CountLoad((file + ".loads").c_str()) == std::atol(said.c_str())) {
+      const std::string pid = std::to_string(::getpid());
+      const int fd = ::open((file + ".next").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        (void)!::write(fd, pid.data(), pid.size());
+        ::close(fd);
+        ::rename((file + ".next").c_str(), file.c_str());
+      }
+      ::raise(SIGSTOP);
+    }
+  }
+  if (const char* how = std::getenv("QRV_OWN_HELPER")) LoadOwnHelper(how);
+  if (const char* count = std::getenv("QRV_OWN_RECOPY_FIRST"); count && CountLoad(count) == 1) {
+    const std::string library = OwnFolder() + "/libqrv_extra.so", copy = library + ".copy";
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    if (fd >= 0 && CopyInto(library, fd)) ::rename(copy.c_str(), library.c_str());
+    if (fd >= 0) ::close(fd);
+  }
+  if (const char* log = std::getenv("QRV_OWN_LOG")) {
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (fd >= 0) (void)!::write(fd, "own\n", 4);
+    }
+  }
+  if (const char* count = std::getenv("QRV_OWN_DAEMON_FIRST"); count && CountLoad(count) == 1) {
+    for (int fd = 0; fd < 1024; ++fd) ::close(fd);
+    for (int i = 0; i < 3; ++i) ::open("/dev/null", O_RDWR);
+  }
+  if (std::getenv("QRV_OWN_UNBLOCK_ALARM")) {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+  }
   if (const char* count = std::getenv("QRV_OWN_HANG_AFTER"); count && CountLoad(count) >= 2)
     for (;;) ::pause();
   if (const char* count = std::getenv("QRV_OWN_CLOSE_FIRST"); count && CountLoad(count) == 1)
@@ -82,6 +176,7 @@ long CountLoad(const char* name) {
   sigset_t mask;
   if (::pthread_sigmask(SIG_SETMASK, nullptr, &mask) != 0 || sigismember(&mask, kBlocked) != 1)
     lost += std::string(" the block of SIG") + sigabbrev_np(kBlocked);
+  if (std::getenv("QRV_OWN_UNBLOCK_ALARM") && sigismember(&mask, SIGALRM) != 0) lost += " the unblock of SIGALRM";
   if (std::getenv("QRV_SAY_OWN_HANDLERS"))
     std::fprintf(stderr, "own handlers: %s\n", lost.empty() ? "kept" : ("lost" + lost).c_str());
   ::raise(SIGALRM);

@@ -359,4 +359,81 @@ TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
   EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
 }
 
+// A stop in a module's constructor (a debugger's breakpoint, SIGSTOP, Ctrl-Z)
+// is no time of the load, however long it lasts: stopped past the bound of
+// 10 seconds, in the trial or in the tool's own load, and continued, the tool
+// ends as it would have without the stop.
+TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
+  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
+  const std::vector<std::string> loads = {"1", "2"};  // the trial's, the tool's own
+  qrvtest::EachRowSideBySide(loads, [&](const std::string& load, std::size_t) {
+    SCOPED_TRACE("stopped in load " + load);
+    const std::string pid = store_.Folder() + "/stopped" + load;
+    const auto o = qrvtest::RunCommand(
+        "(QRV_OWN_STOP=" + load + ":" + Quote(pid) + " timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " +
+            module + " info & tool=$!; while [ ! -s " + Quote(pid) + " ]; do sleep 0.05; done; sleep 13; kill -CONT $(cat " +
+            Quote(pid) + "); wait $tool; echo \"status $?\")",
+        pid + ".stderr");
+    EXPECT_NE(o.out.find("status 1"), std::string::npos) << o.out << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
+  });
+}
+
+// What a module's code does with its own things, as it is loaded, stays its
+// own and refuses nothing: a library it makes and loads (from memory, from a
+// file it removes or keeps), the library it needs replaced by a whole copy
+// between the trial and the tool's own load, descriptors it closes and log
+// files it opens in their place (which the trial never writes), descriptors
+// it closes and /dev/null put on 0 to 2 as a daemon does (the trial then
+// says how it ended by its exit status), and a signal it unblocks.
+TEST_F(ModuleLoading, AModulesOwnLibrariesDescriptorsAndMaskStayItsOwn) {
+  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
+  if (!qrvtest::PlainTools().empty())
+    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  struct Case {
+    std::string name, environment;  // FOLDER stands for the case's own folder
+  };
+  const std::vector<Case> cases = {
+      {"a library from memory", "QRV_OWN_HELPER=memfd"},
+      {"a library from a file it removes", "QRV_OWN_HELPER=temp"},
+      {"a library from a file it keeps", "QRV_OWN_HELPER=kept"},
+      {"its library replaced by a whole copy", "QRV_OWN_RECOPY_FIRST=FOLDER/loads"},
+      {"a log in place of closed descriptors", "QRV_OWN_LOG=FOLDER/log"},
+      {"a daemon's descriptors", "QRV_OWN_DAEMON_FIRST=FOLDER/loads"},
+      {"SIGALRM unblocked", "QRV_OWN_UNBLOCK_ALARM=1 QRV_SAY_OWN_HANDLERS=1"},
+  };
+  std::vector<std::pair<std::string, const Case*>> runs;
+  for (const std::string& tool : tools)
+    for (const Case& c : cases) runs.emplace_back(tool, &c);
+  qrvtest::EachRowSideBySide(runs, [&](const std::pair<std::string, const Case*>& run, std::size_t i) {
+    const auto& [tool, c] = run;
+    SCOPED_TRACE(tool + ": " + c->name);
+    const fs::path folder = fs::path(store_.Folder()) / ("run" + std::to_string(i));
+    fs::copy(QRV_OWN_HANDLERS_FOLDER, folder);
+    std::string environment = c->environment;
+    for (std::size_t at; (at = environment.find("FOLDER")) != std::string::npos;)
+      environment.replace(at, 6, Quote(folder.string()));
+    const std::string module = Quote((folder / "own_handlers.dll").string());
+    const bool ddhost = fs::path(tool).filename() == "ddhost";
+    // The tool starts with SIGALRM blocked, which the module unblocks.
+    const auto o = qrvtest::RunCommand(
+        environment + " perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGALRM)); exec @ARGV' -- " +
+            Quote(tool) + (ddhost ? " --module " + module + " info" : " " + module),
+        (folder / "stderr.txt").string());
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
+    if (c->environment.find("QRV_SAY_OWN_HANDLERS") != std::string::npos) {
+      EXPECT_NE(o.err.find("own handlers: kept"), std::string::npos) << o.err;
+    } else {
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    if (c->environment.starts_with("QRV_OWN_LOG")) {
+      std::string lines;
+      for (int i = 0; i < 16; ++i) lines += "own\n";  // eight of the trial's load, eight of the tool's
+      EXPECT_EQ(qrvtest::ReadBytes((folder / "log").string()), lines);
+    }
+  });
+}
+
 }  // namespace

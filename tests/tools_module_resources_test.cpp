@@ -155,4 +155,39 @@ TEST(ToolsModuleResources, DamagedVersionInformationIsRefusedNamingTheFile) {
   }
 }
 
+// What a module's resource function answers is judged before it is used,
+// by the trial and by the tool alike: no table, or one cut or pointing where
+// nothing is mapped, is refused by every tool in one line naming the file,
+// exit 1, never by a signal, and the store stays as it was.
+TEST(ToolsModuleResources, AResourceTableMissingOrPointingNowhereIsRefusedNamingTheFile) {
+  qrvtest::TempRegistry store;
+  ASSERT_EQ(qrvtest::RunCommand("'" QRV_REGSVR_FILE "' " + qrvtest::Quote(qrvtest::ModuleFile()) + " >/dev/null").exit_code, 0);
+  const std::string kept = qrvtest::ReadBytes(store.Path());
+  const std::string module = QRV_RESOURCE_TABLE_FILE;
+  const std::string damaged = module + ": cannot be loaded: its resource table (QrvModuleResources) is damaged: ";
+  const struct {
+    const char* table;
+    std::string says;
+  } kTables[] = {
+      {"none", module + " carries no resources: its QrvModuleResources answers no table"},
+      {"no_entries", damaged + "it counts 3 entries, but points to none"},
+      {"count", damaged + "it counts 1099511627776 entries, more than any table holds"},
+      {"unmapped", damaged + "it counts 2 entries, past those it holds"},
+      {"no_type", damaged + "its entry 0 has no type"},
+      {"data", damaged + "its entry 0 (VERSION 1) has data past the memory of the process"},
+  };
+  for (const auto& t : kTables) {
+    for (const std::string command : {"'" QRV_DDHOST_FILE "' --module", "'" QRV_REGSVR_FILE "'", "'" QRV_REGSVR_FILE "' -u"}) {
+      SCOPED_TRACE(std::string(t.table) + ": " + command);
+      const auto o = qrvtest::RunCommand("QRV_RESOURCE_TABLE=" + std::string(t.table) + " " + command + " " +
+                                             qrvtest::Quote(module) + (command.ends_with("--module") ? " info" : ""),
+                                         store.Folder() + "/stderr.txt");
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_NE(o.err.find(t.says), std::string::npos) << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_EQ(qrvtest::ReadBytes(store.Path()), kept);
+    }
+  }
+}
+
 }  // namespace

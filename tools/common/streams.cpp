@@ -15,11 +15,21 @@
 
 #include "host/fault_signal.h"
 #include "host/text.h"
+#include "host/unique_fd.h"
 #include "host/write_signals.h"
 
 namespace tools {
 
 namespace {
+
+// Standard output and error as the tool found them, once GuardStandardStreams
+// has looked: a module's code, as it is loaded, may close either or put a
+// file of its own under its number (as code that daemonizes does), and the
+// tool never writes into a file of the module's.
+host::OwnDescriptor g_streams[3];
+bool g_streamsKnown = false;
+
+bool StillTheTools(int fd) { return !g_streamsKnown || fd < 0 || fd > 2 || g_streams[fd].StillOurs(); }
 
 // Writes everything or answers the errno of the write that failed (0: none).
 // A stream its reader made non-blocking (the flag belongs to the pipe, which
@@ -29,6 +39,7 @@ namespace {
 // signal for it, whatever a module's code set that signal to.
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
+    if (!StillTheTools(fd)) return EBADF;
     ssize_t n;
     {
       const host::WriteSignalsHeld held;
@@ -79,6 +90,8 @@ void GuardStandardStreams() {
   // The tools' own writes take the system's signals for them themselves;
   // these keep a write of other code the tool runs (a module's) from ending
   // the tool so, unless that code sets them otherwise.
+  for (int fd = 0; fd <= 2; ++fd) g_streams[fd] = host::OwnDescriptor::Of(fd);
+  g_streamsKnown = true;
   ::signal(SIGPIPE, SIG_IGN);
   struct sigaction fileSize{};
   fileSize.sa_sigaction = OnFileSizeSignal;
@@ -88,6 +101,10 @@ void GuardStandardStreams() {
 }
 
 void WriteOut(std::string_view text) {
+  if (!StillTheTools(STDOUT_FILENO))
+    throw OutputError("cannot write standard output: it is no longer the file the tool was given (code it ran, as the "
+                      "module was loaded, closed it or put a file of its own in its place)",
+                      false);
   if (const int why = WriteAll(STDOUT_FILENO, text))
     throw OutputError("cannot write standard output: " + std::string(std::strerror(why)), why == EPIPE);
 }

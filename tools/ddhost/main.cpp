@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "host/file_names.h"
 #include "host/memory.h"
@@ -64,6 +65,9 @@ std::string ExecutableFolder() {
 
 // One JSON value on a line of its own. A text that is no UTF-8 (a file name
 // from the file system) shows U+FFFD where its bad bytes were.
+// How much output is gathered before it is written.
+constexpr std::size_t kOutputPiece = 64 * 1024;
+
 std::string Printed(const Json& j, int indent) {
   return host::Doing("printing the output", [&] { return j.dump(indent, ' ', false, Json::error_handler_t::replace) + '\n'; });
 }
@@ -496,10 +500,22 @@ void RunCommand(const std::string& command, const Options& o, const Inputs& in, 
       } else {
         for (std::int32_t i = 0; i < registry->GetCount(); ++i) items.push_back(registry->GetAt(i));
       }
+      // Written a piece of about kOutputPiece at a time, not a line at a
+      // time: each write costs system calls of its own. What was computed
+      // before an item that fails is written before its error is said.
+      std::string pending;
       for (const auto& item : items) {
-        Json j = ShowItem(host, *s.model, item, o.log);
-        tools::WriteOut(Printed(j, command == "show" ? 2 : -1));
+        Json j;
+        try {
+          j = ShowItem(host, *s.model, item, o.log);
+        } catch (...) {
+          tools::WriteOut(pending);
+          throw;
+        }
+        pending += Printed(j, command == "show" ? 2 : -1);
+        if (pending.size() >= kOutputPiece) tools::WriteOut(std::exchange(pending, {}));
       }
+      tools::WriteOut(pending);
     }
     host.AttachDataModel({});
   }

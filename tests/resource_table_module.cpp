@@ -1,0 +1,56 @@
+// An in-process server of the plainest kind whose resource function answers
+// what QRV_RESOURCE_TABLE asks: no table ("none"), a table that counts entries
+// but points to none ("no_entries"), one that counts more entries than any
+// table holds ("count"), one whose entries lie where nothing is mapped
+// ("unmapped"), an entry without a type ("no_type"), an entry whose data
+// lies where nothing is mapped ("data"); a whole table of one resource otherwise.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ResourceEntry {
+  const char* type;
+  std::int32_t id;
+  const unsigned char* data;
+  std::size_t size;
+};
+struct ResourceTable {
+  const ResourceEntry* entries;
+  std::size_t count;
+};
+
+constexpr unsigned char kBytes[] = {'{', '}'};
+// An address no process maps: the first page.
+const auto* const kNowhere = reinterpret_cast<const unsigned char*>(std::uintptr_t{16});
+
+ResourceEntry g_entry{"VERSION", 1, kBytes, sizeof kBytes};
+ResourceTable g_table{&g_entry, 1};
+
+constexpr long kFailed = static_cast<long>(0x80004005);  // E_FAIL
+
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) long DllGetClassObject(const void*, const void*, void** out) {
+  if (out) *out = nullptr;
+  return kFailed;
+}
+__attribute__((visibility("default"))) long DllCanUnloadNow() { return 0; }
+__attribute__((visibility("default"))) long DllRegisterServer() { return 0; }
+__attribute__((visibility("default"))) long DllUnregisterServer() { return 0; }
+
+__attribute__((visibility("default"))) const ResourceTable* QrvModuleResources() {
+  const char* asked = std::getenv("QRV_RESOURCE_TABLE");
+  const auto is = [asked](const char* what) { return asked && std::strcmp(asked, what) == 0; };
+  if (is("none")) return nullptr;
+  if (is("no_entries")) g_table = {nullptr, 3};
+  if (is("count")) g_table.count = std::size_t{1} << 40;
+  if (is("unmapped")) g_table = {reinterpret_cast<const ResourceEntry*>(kNowhere), 2};
+  if (is("no_type")) g_entry.type = nullptr;
+  if (is("data")) g_entry.data = kNowhere;
+  return &g_table;
+}
+}
