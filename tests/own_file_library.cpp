@@ -6,19 +6,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
-constexpr long kFailed = static_cast<long>(0x80004005);  // E_FAIL
-}  // namespace
+#include "tests/failing_server.h"
 
 extern "C" {
-__attribute__((visibility("default"))) long DllGetClassObject(const void*, const void*, void** out) {
-  if (out) *out = nullptr;
-  return kFailed;
-}
-__attribute__((visibility("default"))) long DllCanUnloadNow() { return 0; }
-__attribute__((visibility("default"))) long DllRegisterServer() { return 0; }
-__attribute__((visibility("default"))) long DllUnregisterServer() { return 0; }
-
 __attribute__((visibility("default"))) const char* QrvOwnFile() {
   static std::string said;
   Dl_info info{};

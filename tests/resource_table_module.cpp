@@ -9,18 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/platform.h"
+#include "tests/failing_server.h"
+
 namespace {
 
-struct ResourceEntry {
-  const char* type;
-  std::int32_t id;
-  const unsigned char* data;
-  std::size_t size;
-};
-struct ResourceTable {
-  const ResourceEntry* entries;
-  std::size_t count;
-};
+using host::ResourceEntry;
+using host::ResourceTable;
 
 constexpr unsigned char kBytes[] = {'{', '}'};
 // An address no process maps: the first page.
@@ -29,19 +24,9 @@ const auto* const kNowhere = reinterpret_cast<const unsigned char*>(std::uintptr
 ResourceEntry g_entry{"VERSION", 1, kBytes, sizeof kBytes};
 ResourceTable g_table{&g_entry, 1};
 
-constexpr long kFailed = static_cast<long>(0x80004005);  // E_FAIL
-
 }  // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) long DllGetClassObject(const void*, const void*, void** out) {
-  if (out) *out = nullptr;
-  return kFailed;
-}
-__attribute__((visibility("default"))) long DllCanUnloadNow() { return 0; }
-__attribute__((visibility("default"))) long DllRegisterServer() { return 0; }
-__attribute__((visibility("default"))) long DllUnregisterServer() { return 0; }
-
 __attribute__((visibility("default"))) const ResourceTable* QrvModuleResources() {
   const char* asked = std::getenv("QRV_RESOURCE_TABLE");
   const auto is = [asked](const char* what) { return asked && std::strcmp(asked, what) == 0; };
