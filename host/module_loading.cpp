@@ -302,7 +302,7 @@ constexpr std::string_view kTrialEndLine = "qrv trial ended: ";
     const int n = std::snprintf(line, sizeof line, "\n%.*s%c%02x\n", static_cast<int>(kTrialEndLine.size()),
                                 kTrialEndLine.data(), how, static_cast<unsigned char>(detail));
     if (n > 0 && channels.report.StillOurs())
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+      [[maybe_unused]] const ssize_t ignored = ::write(channels.report.fd, line, static_cast<std::size_t>(n));
   }
   const auto* end = std::find(std::begin(kTrialEnds), std::end(kTrialEnds), how);
   ::_exit(kTrialStatusBase + static_cast<int>(end - std::begin(kTrialEnds)));
@@ -408,7 +408,8 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     channels.report = OwnDescriptor::Of(STDERR_FILENO);
     const auto fail = [&channels](const std::string& why, char how = kTrialFailed) {
       const std::string text = why + "\n";
-      if (channels.report.StillOurs()) [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+      if (channels.report.StillOurs())
+        [[maybe_unused]] const ssize_t ignored = ::write(channels.report.fd, text.data(), text.size());
       EndTrial(channels, how);
     };
     const auto loaderFailed = [&](const char* call) {
