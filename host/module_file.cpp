@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "host/fault_signal.h"
+#include "host/module_loading.h"
+#include "host/platform.h"
 #include "host/text.h"
 #include "host/unique_fd.h"
 
@@ -146,16 +148,18 @@ class Reach {
 struct Segments {
   // A segment maps its bytes from the file offset its address less this shift.
   static std::uint64_t Shift(const Phdr& p) { return p.p_offset - p.p_vaddr; }
-  static std::vector<const Phdr*> Writable(const std::vector<const Phdr*>& loads) {
-    std::vector<const Phdr*> writable;
-    std::copy_if(loads.begin(), loads.end(), std::back_inserter(writable), [](const Phdr* p) { return p->p_flags & PF_W; });
-    return writable;
+  // The segments whose access includes `flag` (PF_W, PF_X).
+  static std::vector<const Phdr*> Having(const std::vector<const Phdr*>& loads, std::uint32_t flag) {
+    std::vector<const Phdr*> having;
+    std::copy_if(loads.begin(), loads.end(), std::back_inserter(having), [&](const Phdr* p) { return p->p_flags & flag; });
+    return having;
   }
   explicit Segments(std::vector<const Phdr*> all)
       : loads(std::move(all)),
         fileParts(loads, &Phdr::p_filesz),
         memory(loads, &Phdr::p_memsz),
-        writable(Writable(loads), &Phdr::p_memsz),
+        writable(Having(loads, PF_W), &Phdr::p_memsz),
+        code(Having(loads, PF_X), &Phdr::p_filesz),
         filePartsByShift(loads, &Phdr::p_filesz, Shift) {}
   // The segment whose file part holds the `size` bytes at `address`, mapped
   // from the file offset `offset`; nullptr when none does.
@@ -164,7 +168,8 @@ struct Segments {
   }
 
   std::vector<const Phdr*> loads;
-  Reach fileParts, memory, writable, filePartsByShift;
+  // The code is the part of an executable segment mapped from the file.
+  Reach fileParts, memory, writable, code, filePartsByShift;
 };
 
 // What a section that no segment holds as it is used says: the file does
@@ -323,6 +328,9 @@ class Image {
   // Whether a loadable segment spans the address (its end included, where
   // the linker places symbols that mark it).
   bool Spans(std::uint64_t address) const { return segments_.memory.Holding(address, 0) != nullptr; }
+  // Whether the address is one of the module's code: in the bytes an
+  // executable loadable segment maps from the file.
+  bool InCode(std::uint64_t address) const { return segments_.code.Holding(address, 1) != nullptr; }
   template <typename T>
   std::optional<T> Get(std::uint64_t address) const {
     const unsigned char* at = At(address, sizeof(T));
@@ -355,8 +363,23 @@ std::uint32_t SysvHash(std::string_view name) {
   return h;
 }
 
+// A relocation kind no shared library has, and why: a copy of data into an
+// executable's own (the loader copies whatever the symbol's definition
+// holds over the module's bytes, the size it finds there), and an absolute
+// address in 32 bits, which cannot hold one of a module the loader places
+// anywhere in a 64-bit space (it cuts the address, warns on standard error
+// and goes on). Linkers refuse to make either in a shared library.
+struct KindNoLibraryHas {
+  const char* name;
+  const char* why;
+};
+constexpr const char* kCopiesIntoAnExecutable = "which copies data into an executable's own and no shared library has";
+constexpr const char* kAddressIn32Bits =
+    "an address in 32 bits, which cannot hold one the loader places anywhere in a 64-bit space";
+
 // The relocation kinds of this machine the check tells apart: none, a PLT
-// slot, a GOT entry, and the ones that write 4 bytes rather than 8.
+// slot, a GOT entry, the thread-local ones, those no shared library has, and
+// the ones that write 4 bytes rather than 8.
 #if defined(__x86_64__)
 constexpr unsigned kNoRelocation = R_X86_64_NONE, kPltSlot = R_X86_64_JUMP_SLOT, kGotEntry = R_X86_64_GLOB_DAT,
                    kIrelative = R_X86_64_IRELATIVE, kTlsDescriptor = R_X86_64_TLSDESC;
@@ -369,12 +392,44 @@ std::uint64_t RelocationWidth(unsigned type) {
     default: return 8;
   }
 }
+// The name of a thread-local kind the loader applies, or nullptr.
+const char* ThreadLocalKind(unsigned type) {
+  switch (type) {
+    case R_X86_64_DTPMOD64: return "R_X86_64_DTPMOD64";
+    case R_X86_64_DTPOFF64: return "R_X86_64_DTPOFF64";
+    case R_X86_64_TPOFF64: return "R_X86_64_TPOFF64";
+    case R_X86_64_TLSDESC: return "R_X86_64_TLSDESC";
+    default: return nullptr;
+  }
+}
+std::optional<KindNoLibraryHas> NoLibraryHas(unsigned type) {
+  switch (type) {
+    case R_X86_64_COPY: return KindNoLibraryHas{"R_X86_64_COPY", kCopiesIntoAnExecutable};
+    case R_X86_64_32: return KindNoLibraryHas{"R_X86_64_32", kAddressIn32Bits};
+    case R_X86_64_32S: return KindNoLibraryHas{"R_X86_64_32S", kAddressIn32Bits};
+    default: return std::nullopt;
+  }
+}
 #elif defined(__aarch64__)
 constexpr unsigned kNoRelocation = R_AARCH64_NONE, kPltSlot = R_AARCH64_JUMP_SLOT, kGotEntry = R_AARCH64_GLOB_DAT,
                    kIrelative = R_AARCH64_IRELATIVE,
                    kTlsDescriptor = R_AARCH64_TLSDESC;
 constexpr std::uint64_t kPltGotReserved = 3;
 std::uint64_t RelocationWidth(unsigned) { return 8; }
+const char* ThreadLocalKind(unsigned type) {
+  switch (type) {
+    case R_AARCH64_TLS_DTPMOD: return "R_AARCH64_TLS_DTPMOD";
+    case R_AARCH64_TLS_DTPREL: return "R_AARCH64_TLS_DTPREL";
+    case R_AARCH64_TLS_TPREL: return "R_AARCH64_TLS_TPREL";
+    case R_AARCH64_TLSDESC: return "R_AARCH64_TLSDESC";
+    default: return nullptr;
+  }
+}
+// The loader of this machine applies no absolute relocation of 32 bits: it fails the load itself.
+std::optional<KindNoLibraryHas> NoLibraryHas(unsigned type) {
+  if (type == R_AARCH64_COPY) return KindNoLibraryHas{"R_AARCH64_COPY", kCopiesIntoAnExecutable};
+  return std::nullopt;
+}
 #else
 #error "the relocation kinds of this machine are not known here"
 #endif
@@ -385,10 +440,31 @@ bool TypeLookedUp(unsigned type) {
          type == STT_GNU_IFUNC;
 }
 
+// The type of a symbol, as a refusal names it.
+std::string SymbolTypeName(unsigned type) {
+  switch (type) {
+    case STT_OBJECT: return "data (" + std::to_string(type) + ")";
+    case STT_SECTION: return "a section (" + std::to_string(type) + ")";
+    case STT_FILE: return "a file name (" + std::to_string(type) + ")";
+    case STT_COMMON: return "common data (" + std::to_string(type) + ")";
+    case STT_TLS: return "a thread-local variable (" + std::to_string(type) + ")";
+    default: return std::to_string(type);
+  }
+}
+
+// The names the tools look up in a module and call.
+bool IsEntryPoint(std::string_view name) {
+  return name == kModuleResourcesSymbol ||
+         std::any_of(std::begin(kServerEntryPoints), std::end(kServerEntryPoints),
+                     [&](const char* entry) { return name == entry; });
+}
+
 class SymbolCheck {
  public:
-  SymbolCheck(const Image& image, const std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh)
-      : image_(image), tag_(tag), sh_(sh) {}
+  // `threadLocalSegment`: whether the file has a thread-local segment (PT_TLS).
+  SymbolCheck(const Image& image, const std::map<std::int64_t, std::uint64_t>& tag, const std::vector<Shdr>& sh,
+              bool threadLocalSegment)
+      : image_(image), tag_(tag), sh_(sh), threadLocalSegment_(threadLocalSegment) {}
 
   // The reason the loader would not find a symbol the file exports, or "".
   std::string Defect() {
@@ -770,6 +846,8 @@ class SymbolCheck {
       return gives(" a binding the loader does not know (" + std::to_string(bind) + ")");
     const unsigned visibility = ELF64_ST_VISIBILITY(s.st_other);
     if (bind == STB_LOCAL || (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) return "";
+    if (IsEntryPoint(*name))
+      if (std::string defect = EntryPointDefect(s, *name); !defect.empty()) return defect;
     // The absolute zero symbols the linker adds for the versions a file declares are never looked up.
     if (s.st_value == 0 && type != STT_TLS) return "";
     if (!TypeLookedUp(type))
@@ -783,15 +861,40 @@ class SymbolCheck {
     return Has(DT_GNU_HASH) ? GnuFind(i, *name) : SysvFind(i, *name);
   }
 
+  // An entry point the tools call is a function of the module's own code:
+  // the tools look it up by name and jump to the address the loader
+  // answers, which for a thread-local variable is its place in the calling
+  // thread's block (a fault where the module has none), and for an absolute
+  // symbol its value as it stands, which does not move with the module.
+  // The trial load only looks entry points up, so only this tells.
+  std::string EntryPointDefect(const Sym& s, std::string_view name) {
+    const std::string entry = "its symbol table (DT_SYMTAB) gives its entry point " + Quoted(name);
+    const unsigned type = ELF64_ST_TYPE(s.st_info);
+    if (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_NOTYPE)
+      return entry + " the type of " + SymbolTypeName(type) + ", which is no function the tools can call";
+    // An index of the reserved range names no section (the extended index excepted).
+    if (s.st_shndx >= SHN_LORESERVE && s.st_shndx != SHN_XINDEX)
+      return entry + " the section index " + Hex(s.st_shndx) +
+             (s.st_shndx == SHN_ABS      ? " (absolute)"
+              : s.st_shndx == SHN_COMMON ? " (common)"
+                                         : "") +
+             ", which names no section of its code";
+    if (!image_.InCode(s.st_value))
+      return "its symbol table (DT_SYMTAB) places its entry point " + Quoted(name) + " at " + Hex(s.st_value) +
+             ", outside its executable loadable segments";
+    return "";
+  }
+
  public:
   // The reason a relocation the loader applies would write or call where the
   // module does not mean it to, or "": each writes within the module's
   // writable segments (anywhere in its image, for a file that says it
   // relocates its code), names a symbol of the table, and a PLT slot or GOT
-  // entry names one at all (symbol 0 is the module's own address 0); each PLT
-  // slot names a function of its own and is the GOT word its stub jumps
-  // through. The loader takes every entry on trust, a PLT slot only when
-  // first called.
+  // entry names one at all (symbol 0 is the module's own address 0), is of a
+  // kind a shared library has and, a thread-local one, names a thread-local
+  // variable the module's block or another file's holds; each PLT slot names
+  // a function of its own and is the GOT word its stub jumps through. The
+  // loader takes every entry on trust, a PLT slot only when first called.
   std::string Relocations() {
     if (symtab_ == 0) return "";
     const bool textRelocations = Has(DT_TEXTREL) || (Has(DT_FLAGS) && (tag_.at(DT_FLAGS) & DF_TEXTREL));
@@ -829,12 +932,28 @@ class SymbolCheck {
           return entry() + " writes at " + Hex(r.r_offset) + ", outside its " +
                  (textRelocations ? "loadable segments" : "writable loadable segments");
         if ((type == kPltSlot || type == kGotEntry) && symbol == STN_UNDEF) return entry() + " names no symbol";
-        if (type != kPltSlot) continue;
         const Sym named = Symbol(symbol);
         const auto what = [&] {
           const auto n = Name(named.st_name);
           return "its symbol " + (n ? Quoted(*n) : std::to_string(symbol));
         };
+        if (const auto refused = NoLibraryHas(type))
+          return entry() + " is of kind " + std::to_string(type) + " (" + refused->name + "), " + refused->why;
+        if (const char* threadLocal = ThreadLocalKind(type)) {
+          // The loader takes the variable's place in its module's thread-local
+          // block from the symbol it finds, and this module's block from its
+          // thread-local segment (symbol 0 names a variable of its own): a
+          // symbol of another type, or a module without the segment, gives
+          // an offset or module number the code then reads far from any
+          // variable. A variable the module takes from another file lies in
+          // that file's block.
+          const std::string kind = " is of the thread-local kind " + std::to_string(type) + " (" + threadLocal + ")";
+          if (symbol != STN_UNDEF && ELF64_ST_TYPE(named.st_info) != STT_TLS)
+            return entry() + kind + " but names " + what() + ", which is no thread-local variable";
+          if (!threadLocalSegment_ && (symbol == STN_UNDEF || named.st_shndx != SHN_UNDEF))
+            return entry() + kind + " for a thread-local variable of its own, but it has no thread-local segment (PT_TLS)";
+        }
+        if (type != kPltSlot) continue;
         if (!slotSymbols.insert(symbol).second) return entry() + " gives a second PLT slot to " + what();
         // A call through the slot jumps to what the symbol names.
         const unsigned symbolType = ELF64_ST_TYPE(named.st_info);
@@ -872,6 +991,7 @@ class SymbolCheck {
   const Image& image_;
   const std::map<std::int64_t, std::uint64_t>& tag_;
   const std::vector<Shdr>& sh_;
+  const bool threadLocalSegment_;
   std::uint64_t symtab_ = 0, symbols_ = 0, strsz_ = 0, versym_ = 0, versionRoom_ = 0;
   const unsigned char* strings_ = nullptr;
   std::uint32_t nbuckets_ = 0, symbias_ = 0, bloomWords_ = 0, bloomShift_ = 0;
@@ -900,6 +1020,7 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
   std::vector<const Phdr*> loads;
   const Phdr* dynamic = nullptr;
   const Phdr* relro = nullptr;
+  bool threadLocalSegment = false;
   for (const Phdr& p : ph) {
     if (p.p_type == PT_LOAD) {
       if (!loads.empty() && p.p_vaddr < loads.back()->p_vaddr) return "its loadable segments are not in address order";
@@ -907,6 +1028,7 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
     }
     if (p.p_type == PT_DYNAMIC) dynamic = &p;
     if (p.p_type == PT_GNU_RELRO) relro = &p;
+    threadLocalSegment = threadLocalSegment || p.p_type == PT_TLS;
   }
   const Segments segments(std::move(loads));
   std::vector<Shdr> sh;
@@ -932,7 +1054,7 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
   if (has(DT_JMPREL) && tag[DT_PLTREL] != DT_RELA && tag[DT_PLTREL] != DT_REL)
     return "its dynamic section has PLT relocations (DT_JMPREL) of no known kind (DT_PLTREL)";
   const Image image(file.data, file.size, segments);
-  SymbolCheck symbols(image, tag, sh);
+  SymbolCheck symbols(image, tag, sh, threadLocalSegment);
   if (std::string defect = symbols.Defect(); !defect.empty()) return defect;
   imports.weak = std::move(symbols.weak_);
   imports.mixed = std::move(symbols.mixed_);

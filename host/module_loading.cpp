@@ -392,8 +392,12 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   TrialChannels channels{OwnDescriptor::Of(done), OwnDescriptor::Of(report)};
   try {
     // A process group of its own: a module's code that signals its whole group
-    // reaches the trial, not the tool.
+    // reaches the trial, not the tool. A group in the terminal's background,
+    // which the terminal stops where it reads or sets the terminal: here it
+    // reads nothing (EIO) and sets what it sets, as it does in the tool.
     (void)::setpgid(0, 0);
+    ::signal(SIGTTIN, SIG_IGN);
+    ::signal(SIGTTOU, SIG_IGN);
     if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(channels, kTrialFailed);
     // A module's constructors run here as well: they must not take the
     // caller's input or print its output twice.
@@ -494,19 +498,19 @@ std::string LibraryReplaced(const std::string& path, const std::string& library)
 //
 // A bound on a load counts only the time the load could run: a process
 // stopped (at a debugger's breakpoint, by SIGSTOP or Ctrl-Z) is not loading,
-// however long it stays so. The time is counted by looks a little apart, and
-// what passed between two looks counts at most kMostBetweenLooks: a stop of
-// the looking process itself (the whole process stopped, then continued)
-// adds no more than that, and a look that finds the loading process stopped
-// adds nothing.
-constexpr auto kMostBetweenLooks = std::chrono::milliseconds(250);
+// however long it stays so, or however often. The time is counted by looks a
+// little apart (100 milliseconds at most). A look that finds the loading
+// process stopped adds nothing; and since the looking process is stopped
+// with it where they are one, a look that comes kLongestBetweenLooks or more
+// after the last adds nothing either: the process was stopped between them.
+constexpr auto kLongestBetweenLooks = std::chrono::milliseconds(250);
 
 class RunningTime {
  public:
   // Counts what passed since the last look where `running`.
   void Look(bool running) {
     const auto now = std::chrono::steady_clock::now();
-    if (running) counted_ += std::min<std::chrono::steady_clock::duration>(now - last_, kMostBetweenLooks);
+    if (running && now - last_ < kLongestBetweenLooks) counted_ += now - last_;
     last_ = now;
   }
   // How long is left of `bound`, in whole milliseconds, none below 0.
@@ -521,7 +525,7 @@ class RunningTime {
 
 // Whether the process `pid` is stopped: by a signal, or by a debugger that
 // traces it. Where /proc cannot tell, it is taken as running.
-bool Stopped(pid_t pid) {
+bool StoppedNow(pid_t pid) {
   char name[64];
   std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
   const UniqueFd stat(::open(name, O_RDONLY | O_CLOEXEC));
@@ -534,6 +538,18 @@ bool Stopped(pid_t pid) {
   const std::size_t close = text.rfind(')');
   if (close == std::string_view::npos || close + 2 >= text.size()) return false;
   return text[close + 2] == 'T' || text[close + 2] == 't';
+}
+
+// Whether the trial child `child` is stopped by one who may continue it: a
+// debugger that traces it, or SIGSTOP. A stop of the terminal's job control
+// (SIGTSTP, or SIGTTIN and SIGTTOU where its code set them back), which only
+// the tool could end, counts as running, so the bound ends it.
+bool Stopped(pid_t child) {
+  if (!StoppedNow(child)) return false;
+  siginfo_t stop{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &stop, WSTOPPED | WNOHANG | WNOWAIT) != 0 || stop.si_pid != child)
+    return true;  // traced: the debugger takes its stops
+  return stop.si_code != CLD_STOPPED || stop.si_status == SIGSTOP;
 }
 
 // Loads the file once in a child process, which bears the damage when the
@@ -970,6 +986,11 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
   }
   if (!cut.empty()) {
     dlclose(handle);
+    // Cut short as the trial found it already, or put in place since.
+    for (const TrialLibrary& library : trial.libraries)
+      if (library.name == cut && StillNamed(cut.c_str(), library.state))
+        throw std::runtime_error(path + ": cannot be loaded: a library it needs, " + cut +
+                                 ", is cut short: its file ends before its loaded segments do");
     throw std::runtime_error(LibraryReplaced(path, cut));
   }
   return KeptIfAsked(handle, full);

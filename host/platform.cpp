@@ -294,6 +294,14 @@ std::vector<Resource> ReadResources(void* handle, TableJudged& judged) {
                (e.data ? "has data past the memory of the process" : "has no data");
       return {};
     }
+    // Two entries of one type and number: which one a reader takes would
+    // depend on how it looks.
+    for (std::size_t j = 0; j < resources.size(); ++j)
+      if (resources[j].type == r.type && resources[j].id == r.id) {
+        damage = table + "its entries " + std::to_string(j) + " and " + std::to_string(i) + " are both " +
+                 Excerpt(r.type) + " " + std::to_string(r.id);
+        return {};
+      }
     resources.push_back(std::move(r));
   }
   return resources;

@@ -38,6 +38,13 @@ constexpr std::size_t kShownCharacters = 64;
 // folder cannot be known: every tool refuses such a store, reading or writing.
 std::string StorePath();
 
+// Judges the store's name as StorePath() does and keeps it for the rest of
+// the process: taken from the environment and the current folder as they are
+// now, before a module's code runs, which may set either as it likes. A
+// relative name is taken from the current folder of now even where the
+// module's code has changed folder since (then named in full from it).
+void PinStorePath();
+
 // The calling thread's registry calls from here to Commit reach the store
 // together, in one write, or not at all: the store is read at the first call,
 // every call sees the changes before it, and a transaction that ends without

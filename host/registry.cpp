@@ -3,9 +3,11 @@
 // first use, keeps it locked until it ends, and logs what each change replaced,
 // so that it can be taken back without a copy of the whole store.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -245,7 +247,48 @@ void RequireWritable() {
   RefuseUnwritable(t_pending.path);
 }
 
+namespace {
+
+// The store's name as a tool pinned it, and the current folder it was pinned in.
+struct PinnedStore {
+  bool pinned = false;
+  std::string path;
+  struct stat folder{};
+  std::string folderName;
+};
+PinnedStore g_pinned;
+
+std::string StorePathNow();
+
+}  // namespace
+
+void PinStorePath() {
+  PinnedStore pinned;
+  pinned.path = StorePathNow();
+  if (!pinned.path.starts_with('/')) {
+    std::error_code error;
+    pinned.folderName = std::filesystem::current_path(error).string();
+    if (error || ::stat(".", &pinned.folder) != 0)
+      throw AutomationError(E_FAIL, "Registry",
+                            "the registry store " + Printable(pinned.path) +
+                                " is a relative name, and the current folder, from which it is taken, cannot be known");
+  }
+  pinned.pinned = true;
+  g_pinned = std::move(pinned);
+}
+
 std::string StorePath() {
+  if (!g_pinned.pinned) return StorePathNow();
+  struct stat now{};
+  if (g_pinned.path.starts_with('/') ||
+      (::stat(".", &now) == 0 && now.st_dev == g_pinned.folder.st_dev && now.st_ino == g_pinned.folder.st_ino))
+    return g_pinned.path;
+  return (g_pinned.folderName == "/" ? "" : g_pinned.folderName) + "/" + g_pinned.path;
+}
+
+namespace {
+
+std::string StorePathNow() {
   // In the home folder, named without a doubled slash (a HOME of "/" or "/home/u/").
   const auto inHome = [](std::string folder, const std::string& said) {
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
@@ -277,6 +320,8 @@ std::string StorePath() {
                         "no registry store: neither QRV_REGISTRY_FILE nor HOME is set, and user " +
                             std::to_string(::getuid()) + " has no home folder");
 }
+
+}  // namespace
 
 void SetValue(const std::string& key, const std::string& name, const std::string& value) {
   Transact([&](Pending& p) {

@@ -39,6 +39,10 @@ std::string JsonTypeName(const Json& value) {
 }
 
 Json ParseResourceJson(std::string_view text) {
+  // The reader takes a NUL byte for the end of the text and would pass over
+  // whatever follows it: no JSON text holds one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw std::invalid_argument("it is no JSON text: it holds a NUL byte at offset " + std::to_string(nul));
   std::vector<std::set<std::string>> keys;  // of each object open at the point read
   const auto judge = [&](int, Json::parse_event_t event, Json& parsed) {
     if (event == Json::parse_event_t::object_start) keys.emplace_back();

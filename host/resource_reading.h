@@ -27,7 +27,8 @@ std::string JsonTypeName(const nlohmann::json& value);
 // without a word. Whatever the reader refuses raises std::invalid_argument
 // saying what is wrong: "it is no JSON text: parse error at line 3, ...",
 // "the JSON reader cannot take it: number overflow parsing '1e999'", "the key
-// 'name' stands twice in one object". Memory that runs out is std::bad_alloc.
+// 'name' stands twice in one object", "it is no JSON text: it holds a NUL byte
+// at offset 12". Memory that runs out is std::bad_alloc.
 nlohmann::json ParseResourceJson(std::string_view text);
 
 }  // namespace host

@@ -2,9 +2,12 @@
 // their default disposition, which ends the process (as a language runtime
 // that wants to end by them may), and which is otherwise the real module:
 // each of its entry points calls the same one of the module file that
-// QRV_FORWARD_TO names, which it loads then.
+// QRV_FORWARD_TO names, which it loads then. As code may, it changes the
+// current folder to the one QRV_FORWARD_CHDIR names and sets the variable
+// QRV_FORWARD_SETENV gives (NAME=VALUE) as it is loaded.
 #include <dlfcn.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,8 @@ void* g_real = nullptr;
   ::signal(SIGPIPE, SIG_DFL);
   ::signal(SIGXFSZ, SIG_DFL);
   if (const char* real = std::getenv("QRV_FORWARD_TO")) g_real = ::dlopen(real, RTLD_NOW | RTLD_LOCAL);
+  if (const char* folder = std::getenv("QRV_FORWARD_CHDIR")) (void)!::chdir(folder);
+  if (const char* set = std::getenv("QRV_FORWARD_SETENV")) ::putenv(const_cast<char*>(set));
 }
 
 // The real module's entry point `name`, called with `args`; E_FAIL without it.

@@ -3,7 +3,8 @@
 // but points to none ("no_entries"), one that counts more entries than any
 // table holds ("count"), one whose entries lie where nothing is mapped
 // ("unmapped"), an entry without a type ("no_type"), an entry whose data
-// lies where nothing is mapped ("data"); a whole table of one resource otherwise.
+// lies where nothing is mapped ("data"), two entries of one type and number
+// ("twice"); a whole table of two resources otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +22,9 @@ constexpr unsigned char kBytes[] = {'{', '}'};
 // An address no process maps: the first page.
 const auto* const kNowhere = reinterpret_cast<const unsigned char*>(std::uintptr_t{16});
 
-ResourceEntry g_entry{"VERSION", 1, kBytes, sizeof kBytes};
-ResourceTable g_table{&g_entry, 1};
+ResourceEntry g_entries[] = {{"VERSION", 1, kBytes, sizeof kBytes}, {"VERSION", 2, kBytes, sizeof kBytes}};
+ResourceEntry& g_entry = g_entries[0];
+ResourceTable g_table{g_entries, 2};
 
 }  // namespace
 
@@ -36,6 +38,7 @@ __attribute__((visibility("default"))) const ResourceTable* QrvModuleResources()
   if (is("unmapped")) g_table = {reinterpret_cast<const ResourceEntry*>(kNowhere), 2};
   if (is("no_type")) g_entry.type = nullptr;
   if (is("data")) g_entry.data = kNowhere;
+  if (is("twice")) g_entries[1].id = 1;
   return &g_table;
 }
 }

@@ -436,4 +436,32 @@ TEST_F(ModuleLoading, AModulesOwnLibrariesDescriptorsAndMaskStayItsOwn) {
   });
 }
 
+// The registry store is the one the user named as the tool started: a
+// module whose code changes the current folder, or sets the variable that
+// names the store, as it is loaded moves no registration elsewhere. The
+// module here is the real one behind a stand-in whose code does either.
+TEST_F(ModuleLoading, AModuleThatChangesFolderOrEnvironmentMovesNoRegistration) {
+  const fs::path folder = store_.Folder(), other = folder / "other";
+  fs::create_directory(other);
+  const struct {
+    std::string name, environment;
+  } cases[] = {
+      {"a folder changed", "QRV_FORWARD_CHDIR=" + Quote(other.string())},
+      {"the store's variable set", "QRV_FORWARD_SETENV=QRV_REGISTRY_FILE=" + Quote((other / "rel.json").string())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* unregister : {"", " -u"}) {
+      const auto o = Run("cd " + Quote(folder.string()) + " && QRV_REGISTRY_FILE=rel.json QRV_FORWARD_TO=" +
+                         Quote(QRV_MODULE_FILE) + " " + c.environment + " " + Quote(QRV_REGSVR_FILE) + unregister + " " +
+                         Quote(QRV_DEFAULT_SIGNALS_FILE));
+      EXPECT_EQ(o.exit_code, 0) << o.err;
+      EXPECT_FALSE(fs::exists(other / "rel.json"));
+      const std::string registered = qrvtest::ReadBytes((folder / "rel.json").string());
+      EXPECT_EQ(registered.find("QRVTMB_HC9B30201.KernelInformation") != std::string::npos, *unregister == '\0')
+          << registered;
+    }
+  }
+}
+
 }  // namespace

@@ -175,6 +175,7 @@ TEST(ToolsModuleResources, AResourceTableMissingOrPointingNowhereIsRefusedNaming
       {"unmapped", damaged + "it counts 2 entries, past those it holds"},
       {"no_type", damaged + "its entry 0 has no type"},
       {"data", damaged + "its entry 0 (VERSION 1) has data past the memory of the process"},
+      {"twice", damaged + "its entries 0 and 1 are both VERSION 1"},
   };
   for (const auto& t : kTables) {
     for (const std::string command : {"'" QRV_DDHOST_FILE "' --module", "'" QRV_REGSVR_FILE "'", "'" QRV_REGSVR_FILE "' -u"}) {

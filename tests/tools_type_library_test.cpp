@@ -74,6 +74,15 @@ const Damage kDamages[] = {
     {"a number beyond the reader's range in a list",
      {{R"("stdole", )", R"(1e9999,   )"}},
      "the JSON reader cannot take it: number overflow parsing '1e9999'"},
+    // Whole JSON up to a NUL byte, which the reader would take for the end.
+    {"more after a NUL byte",
+     {{"\"IDDDataModel\"]\n    }\n  ]\n}\n", [] {
+         std::string to = R"("IDDDataModel"]}]})";
+         to += '\0';
+         to.resize(std::string_view("\"IDDDataModel\"]\n    }\n  ]\n}\n").size(), '{');
+         return to;
+       }()}},
+     "it is no JSON text: it holds a NUL byte at offset "},
 };
 
 // Type libraries that are whole but name a class the module does not serve

@@ -468,7 +468,10 @@ void RunMethods(const std::string& command, const Options& o, const Inputs& in, 
 void RunCommand(const std::string& command, const Options& o, const Inputs& in, Session& s) {
   // One read of the store for the whole run: a registration changed meanwhile is found whole or not at all.
   std::optional<registry::Snapshot> store;
-  if (!o.prog_id.empty()) store.emplace();
+  if (!o.prog_id.empty()) {
+    host::registry::PinStorePath();
+    store.emplace();
+  }
   const std::string path = o.prog_id.empty() ? ModulePath(o) : "";
   s = host::Doing("loading the module " + (o.prog_id.empty() ? path : "registered as " + o.prog_id),
                   [&] { return Open(o, path); });

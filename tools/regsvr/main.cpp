@@ -67,9 +67,10 @@ int Main(int argc, char** argv) {
   }
 
   // The store is judged before the module is loaded and any of its code
-  // runs: a store name refused is the user's input, refused first.
+  // runs: a store name refused is the user's input, refused first. It is
+  // kept so: the module's code may change folder or environment as it likes.
   try {
-    (void)host::registry::StorePath();
+    host::registry::PinStorePath();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
