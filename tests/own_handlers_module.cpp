@@ -13,6 +13,7 @@
 // it did not open does. And as other modules' code does as it is loaded:
 // - QRV_OWN_STOP="N:FILE": in its N-th load it writes its process's number
 //   to FILE and stops the process (SIGSTOP), as a debugger's breakpoint does;
+//   with QRV_OWN_STOP_BY_TERMINAL set, by the terminal's stop (SIGTSTP);
 // - QRV_OWN_HELPER=memfd|temp|kept: it loads a library of its own making, a
 //   copy of the one it needs, from memory (through /proc/self/fd, its
 //   descriptor closed once loaded) or from a file of a unique name it makes
@@ -120,7 +121,7 @@ void LoadOwnHelper(const std::string& how) {
         ::close(fd);
         ::rename((file + ".next").c_str(), file.c_str());
       }
-      ::raise(SIGSTOP);
+      ::raise(std::getenv("QRV_OWN_STOP_BY_TERMINAL") ? SIGTSTP : SIGSTOP);
     }
   }
   if (const char* how = std::getenv("QRV_OWN_HELPER")) LoadOwnHelper(how);

@@ -378,6 +378,16 @@ TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
   });
+  // A trial its own code stops by the terminal's job control, which only the
+  // tool could continue, is not waited for past the bound.
+  const std::string pid = store_.Folder() + "/stopped-by-terminal";
+  const auto started = std::chrono::steady_clock::now();
+  const auto o = Run("QRV_OWN_STOP_BY_TERMINAL=1 QRV_OWN_STOP=1:" + Quote(pid) + " timeout -s KILL 60 " +
+                     Quote(QRV_DDHOST_FILE) + " --module " + module + " info");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("own_handlers.dll: cannot be loaded: loading it did not end within 10 seconds\n"), std::string::npos)
+      << o.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 // What a module's code does with its own things, as it is loaded, stays its
