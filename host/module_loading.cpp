@@ -131,6 +131,36 @@ const void* BaseOf(void* handle) {
   return dlinfo(handle, RTLD_DI_LINKMAP, &object) == 0 && object ? reinterpret_cast<const void*>(object->l_addr)
                                                                  : nullptr;
 }
+}  // namespace
+
+bool InItsCode(void* handle, const void* address) {
+  struct Look {
+    std::uintptr_t base, at;
+    bool inCode = false;
+  } look{reinterpret_cast<std::uintptr_t>(BaseOf(handle)), reinterpret_cast<std::uintptr_t>(address)};
+  if (look.base == 0) return false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& l = *static_cast<Look*>(data);
+        if (info->dlpi_addr != l.base) return 0;
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          const std::uintptr_t from = info->dlpi_addr + segment.p_vaddr;
+          if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && l.at >= from && l.at - from < segment.p_memsz)
+            l.inCode = true;
+        }
+        return 1;
+      },
+      &look);
+  return look.inCode;
+}
+
+std::string EntryPointOutsideCode(const char* name) {
+  return std::string("its symbol table gives its entry point '") + name +
+         "' a place outside its code (its executable loadable segments), which the tools cannot call";
+}
+
+namespace {
 
 // ---- the trial load
 
@@ -460,9 +490,12 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     for (std::size_t i = 0; i < std::size(kServerEntryPoints); ++i) {
       void* symbol = dlsym(handle, kServerEntryPoints[i]);
       if (!symbol) EndTrial(channels, kTrialNoServer, static_cast<char>(i));
+      if (!InItsCode(handle, symbol)) fail(EntryPointOutsideCode(kServerEntryPoints[i]), kTrialJudged);
       Dl_info info{};
       dladdr(symbol, &info);
     }
+    if (void* resources = dlsym(handle, kModuleResourcesSymbol); resources && !InItsCode(handle, resources))
+      fail(EntryPointOutsideCode(kModuleResourcesSymbol), kTrialJudged);
     // The resources are read by the caller from what the module answers, the
     // type library before any other code of the module's runs: judged here
     // as the caller judges them.

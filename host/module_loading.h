@@ -33,6 +33,15 @@ using LoadWording = std::function<std::string(const std::string&)>;
 // std::runtime_error naming the file and the reason.
 void* LoadModuleFile(const std::string& path, const LoadWording& wording = {});
 
+// Whether `address`, an entry point the loaded module `handle` answered for
+// a name, lies in the module's own code (one of its executable loadable
+// segments): a damaged symbol table can give a thread-local variable's
+// place, a value the loader does not move with the module, or its data,
+// which a caller would jump to.
+bool InItsCode(void* handle, const void* address);
+// What a refusal of the entry point `name` for that says, after the file's name.
+std::string EntryPointOutsideCode(const char* name);
+
 // From now on every module this process loads stays mapped until the process
 // ends, whatever its host releases: for a tool, which ends soon after, so
 // that a module's code still running then (a thread it started) is never

@@ -76,13 +76,15 @@ std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path, const 
   std::shared_ptr<LoadedModule> m(new LoadedModule);
   m->path_ = path;
   m->handle_ = handle;
-  for (const char* sym : kServerEntryPoints)
-    if (!m->Symbol(sym)) {
-      // Close here: the destructor would ask the missing DllCanUnloadNow.
-      m->handle_ = nullptr;
-      dlclose(handle);
-      throw std::runtime_error(path + ": not an in-process server (no " + sym + ")");
-    }
+  for (const char* sym : kServerEntryPoints) {
+    void* entry = m->Symbol(sym);
+    if (entry && InItsCode(handle, entry)) continue;
+    // Close here: the destructor would ask the missing DllCanUnloadNow.
+    m->handle_ = nullptr;
+    dlclose(handle);
+    if (!entry) throw std::runtime_error(path + ": not an in-process server (no " + sym + ")");
+    throw std::runtime_error(path + ": cannot be loaded: " + EntryPointOutsideCode(sym));
+  }
   return m;
 }
 
@@ -244,6 +246,11 @@ std::vector<Resource> ReadResources(void* handle, TableJudged& judged) {
   auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
   judged.exported = fn != nullptr;
   if (!fn) return {};
+  if (!InItsCode(handle, reinterpret_cast<const void*>(fn))) {
+    judged.answered = true;
+    judged.damage = EntryPointOutsideCode(kModuleResourcesSymbol);
+    return {};
+  }
   const ResourceTable* answered = fn();
   judged.answered = answered != nullptr;
   if (!answered) return {};

@@ -296,19 +296,23 @@ bool DefinedNameByteChanged(std::string& file) {
   return true;
 }
 
-// The dynamic symbol entry's file offset of the named undefined symbol.
-std::optional<std::uint64_t> UndefinedSymbol(const std::string& file, const std::string& wanted) {
+// The dynamic symbol entry's file offset of the named symbol the file
+// defines, or of the one it takes from another file (undefined).
+std::optional<std::uint64_t> NamedSymbol(const std::string& file, const std::string& wanted, bool defined) {
   const auto dynsym = Section(file, ".dynsym");
   const auto dynstr = Section(file, ".dynstr");
   if (!dynsym || !dynstr) return std::nullopt;
   for (std::uint64_t at = dynsym->sh_offset; at + sizeof(Elf64_Sym) <= dynsym->sh_offset + dynsym->sh_size;
        at += sizeof(Elf64_Sym)) {
     const auto sym = Get<Elf64_Sym>(file, at);
-    if (sym.st_shndx == SHN_UNDEF &&
+    if ((sym.st_shndx != SHN_UNDEF) == defined &&
         file.compare(dynstr->sh_offset + sym.st_name, wanted.size() + 1, wanted.c_str(), wanted.size() + 1) == 0)
       return at;
   }
   return std::nullopt;
+}
+std::optional<std::uint64_t> UndefinedSymbol(const std::string& file, const std::string& wanted) {
+  return NamedSymbol(file, wanted, false);
 }
 
 // The C library's __cxa_finalize, weakly bound, then becomes 0: the module's
@@ -501,10 +505,61 @@ bool RelroRangeMovedOntoTheCode(std::string& file) {
                             });
 }
 
+// An entry point the tools call changed so that the loader answers no
+// address of the module's code for it: the trial load only looks it up, and
+// the tool would then jump to a thread-local variable's place, to an
+// absolute value that does not move with the module, or into its data.
+bool EntryPointChanged(std::string& file, const std::string& name, const std::function<void(Elf64_Sym&)>& change) {
+  const auto at = NamedSymbol(file, name, true);
+  return at && Change(file, *at, change);
+}
+bool EntryPointMadeThreadLocal(std::string& file) {
+  return EntryPointChanged(file, "DllGetClassObject",
+                           [](Elf64_Sym& s) { s.st_info = ELF64_ST_INFO(ELF64_ST_BIND(s.st_info), STT_TLS); });
+}
+bool EntryPointMadeAbsolute(std::string& file) {
+  return EntryPointChanged(file, "DllRegisterServer", [](Elf64_Sym& s) { s.st_shndx = SHN_ABS; });
+}
+bool ResourceEntryPointMadeData(std::string& file) {
+  return EntryPointChanged(file, "QrvModuleResources",
+                           [](Elf64_Sym& s) { s.st_info = ELF64_ST_INFO(ELF64_ST_BIND(s.st_info), STT_OBJECT); });
+}
+bool EntryPointMovedIntoTheReadOnlyData(std::string& file) {
+  const auto rodata = Section(file, ".rodata");
+  return rodata && EntryPointChanged(file, "DllCanUnloadNow", [&](Elf64_Sym& s) { s.st_value = rodata->sh_addr; });
+}
+
+bool IsAbsolute(const Elf64_Rela& r) { return ELF64_R_TYPE(r.r_info) == R_X86_64_64; }
+
+// The first absolute relocation (of an address the module takes from
+// another file) made another kind, naming the same symbol: a copy of data
+// into an executable's own, or a 32-bit address the loader cuts (it warns
+// and goes on), or a thread-local kind for a symbol that is no thread-local
+// variable, whose place the code then reads far from any variable.
+template <unsigned kKind>
+bool AbsoluteRelocationMade(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.dyn", IsAbsolute).first,
+                            [](Elf64_Rela& r) { r.r_info = ELF64_R_INFO(ELF64_R_SYM(r.r_info), kKind); });
+}
+// The module number of a thread-local block of its own (symbol 0), where the
+// module has no thread-local segment: the loader gives none, and the code's
+// look-up of a variable there faults.
+bool AbsoluteRelocationMadeModuleNumberOfItsOwn(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.dyn", IsAbsolute).first,
+                            [](Elf64_Rela& r) { r.r_info = ELF64_R_INFO(0, R_X86_64_DTPMOD64); });
+}
+bool PltSlotMadeThreadLocalDescriptor(std::string& file) {
+  return Change<Elf64_Rela>(file, RelocationEntries(file, ".rela.plt", IsPltSlot).first,
+                            [](Elf64_Rela& r) { r.r_info = ELF64_R_INFO(ELF64_R_SYM(r.r_info), R_X86_64_TLSDESC); });
+}
+
 TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
   const std::string loader = "the system loader failed on it: ";
   const std::string unmapped = "lies in no loadable segment: the section's header or a program header is damaged";
   const std::string missed = "its symbol hash table (DT_GNU_HASH) does not find its symbol '";
+  const std::string entryPoint = "its symbol table (DT_SYMTAB) gives its entry point '";
+  const std::string in32Bits = "an address in 32 bits, which cannot hold one the loader places anywhere in a 64-bit space";
+  const std::string noThreadLocal = ", which is no thread-local variable";
   const struct {
     const char* damage;
     bool (*apply)(std::string&);
@@ -572,6 +627,30 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its relocations (DT_RELA): entry 1 writes at 0xffffffff0000, outside its writable loadable segments"},
       {"a relative relocation into the ELF header", RelativeRelocationIntoTheHeader,
        "its relocations (DT_RELA): entry 0 writes at 0x10, outside its writable loadable segments"},
+      {"DllGetClassObject made a thread-local variable", EntryPointMadeThreadLocal,
+       entryPoint + "DllGetClassObject' the type of a thread-local variable (6), which is no function the tools can call"},
+      {"DllRegisterServer made absolute", EntryPointMadeAbsolute,
+       entryPoint + "DllRegisterServer' the section index 0xfff1 (absolute), which names no section of its code"},
+      {"QrvModuleResources made data", ResourceEntryPointMadeData,
+       entryPoint + "QrvModuleResources' the type of data (1), which is no function the tools can call"},
+      {"DllCanUnloadNow moved into the read-only data", EntryPointMovedIntoTheReadOnlyData,
+       "its symbol table (DT_SYMTAB) places its entry point 'DllCanUnloadNow' at 0x"},
+      {"a PLT slot made a thread-local descriptor", PltSlotMadeThreadLocalDescriptor,
+       "its PLT relocations (DT_JMPREL): entry 0 is of the thread-local kind 36 (R_X86_64_TLSDESC) but names its symbol '"},
+      {"an absolute relocation made a thread-local offset", AbsoluteRelocationMade<R_X86_64_DTPOFF64>,
+       " is of the thread-local kind 17 (R_X86_64_DTPOFF64) but names its symbol '"},
+      {"an absolute relocation made a thread-local variable's place from the thread", AbsoluteRelocationMade<R_X86_64_TPOFF64>,
+       noThreadLocal},
+      {"an absolute relocation made the module number of a thread-local block of its own",
+       AbsoluteRelocationMadeModuleNumberOfItsOwn,
+       " is of the thread-local kind 16 (R_X86_64_DTPMOD64) for a thread-local variable of its own, but it has no "
+       "thread-local segment (PT_TLS)"},
+      {"an absolute relocation made a copy", AbsoluteRelocationMade<R_X86_64_COPY>,
+       " is of kind 5 (R_X86_64_COPY), which copies data into an executable's own and no shared library has"},
+      {"an absolute relocation made one of 32 bits", AbsoluteRelocationMade<R_X86_64_32>,
+       " is of kind 10 (R_X86_64_32), " + in32Bits},
+      {"an absolute relocation made one of 32 bits, sign-extended", AbsoluteRelocationMade<R_X86_64_32S>,
+       " is of kind 11 (R_X86_64_32S), " + in32Bits},
   };
   qrvtest::RunOnDamagedCopies(
       cases, [](const auto& c, std::string& file) { return c.apply(file); },
@@ -994,6 +1073,56 @@ TEST(ModuleFileCheck, ManySegmentsSectionsAndRelocationsAreCheckedInLinearTime) 
       EXPECT_EQ(refusal, "") << refusal;
     else
       EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+  }
+}
+
+// A thread-local relocation of a variable the module takes from another file
+// reaches that file's thread-local block, and needs no thread-local segment
+// of the module's own (real libraries take the variables of their libraries
+// so); one of a variable the module defines reaches its own block, which a
+// module without the segment lacks. The first absolute relocation, of an
+// address the module takes from another file, is made the place of a
+// thread-local variable from the thread (R_X86_64_TPOFF64), its symbol made
+// thread-local, or one the module defines named and made so instead.
+TEST(ModuleFileCheck, OnlyAThreadLocalVariableOfItsOwnNeedsAThreadLocalSegment) {
+  const std::string module = ReadFile(qrvtest::ModuleFile());
+  const std::uint64_t relocation = RelocationEntries(module, ".rela.dyn", IsAbsolute).first;
+  const auto dynsym = Section(module, ".dynsym");
+  ASSERT_TRUE(relocation != 0 && dynsym) << "the built module has no such place";
+  const auto symbolAt = [&](std::uint64_t i) { return dynsym->sh_offset + i * sizeof(Elf64_Sym); };
+  const std::uint64_t taken = ELF64_R_SYM(Get<Elf64_Rela>(module, relocation).r_info);
+  ASSERT_EQ(Get<Elf64_Sym>(module, symbolAt(taken)).st_shndx, SHN_UNDEF);
+  std::uint64_t own = 0;
+  for (std::uint64_t i = 1; own == 0 && i < dynsym->sh_size / sizeof(Elf64_Sym); ++i)
+    if (const auto s = Get<Elf64_Sym>(module, symbolAt(i)); s.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(s.st_info) == STT_OBJECT)
+      own = i;
+  ASSERT_NE(own, 0u) << "the built module defines no variable";
+  const struct {
+    const char* variable;
+    std::uint64_t symbol;
+    std::string says;  // "" for none
+  } cases[] = {
+      {"taken from another file", taken, ""},
+      {"of its own", own,
+       "its relocations (DT_RELA): entry " +
+           std::to_string((relocation - Section(module, ".rela.dyn")->sh_offset) / sizeof(Elf64_Rela)) +
+           " is of the thread-local kind 18 (R_X86_64_TPOFF64) for a thread-local variable of its own, but it has no "
+           "thread-local segment (PT_TLS)"},
+  };
+  qrvtest::TempFolder scratch("thread-local");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    std::string file = module;
+    Change<Elf64_Sym>(file, symbolAt(c.symbol),
+                      [](Elf64_Sym& s) { s.st_info = ELF64_ST_INFO(ELF64_ST_BIND(s.st_info), STT_TLS); });
+    Change<Elf64_Rela>(file, relocation, [&](Elf64_Rela& r) { r.r_info = ELF64_R_INFO(c.symbol, R_X86_64_TPOFF64); });
+    const std::string path = scratch.Path() + "/" + std::to_string(c.symbol) + ".dll";
+    WriteFile(path, file);
+    const std::string refusal = CheckRefusal(path);
+    if (c.says.empty())
+      EXPECT_EQ(refusal, "") << refusal;
+    else
+      EXPECT_NE(refusal.find(path + ": cannot be loaded: " + c.says), std::string::npos) << refusal;
   }
 }
 

@@ -474,4 +474,22 @@ TEST_F(ModuleLoading, AModuleThatChangesFolderOrEnvironmentMovesNoRegistration) 
   }
 }
 
+// An entry point the loader gives a place outside the module's code (an
+// indirect function whose chooser answers data) is refused by the trial and
+// by the tool alike, in one line, before the tools call it.
+TEST_F(ModuleLoading, AnEntryPointOutsideTheModulesCodeIsRefused) {
+  const std::string module = QRV_DATA_ENTRY_FILE;
+  for (const std::string& command : {Quote(QRV_DDHOST_FILE) + " --module " + Quote(module) + " info",
+                                     Quote(QRV_REGSVR_FILE) + " " + Quote(module)}) {
+    SCOPED_TRACE(command);
+    const auto o = Run(command);
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_NE(o.err.find(module + ": cannot be loaded: its symbol table gives its entry point 'DllGetClassObject' a "
+                                  "place outside its code"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
 }  // namespace
