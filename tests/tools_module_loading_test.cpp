@@ -197,7 +197,7 @@ TEST_F(ModuleLoading, AProcessAFileStartsInItsTrialEndsWithTheTrial) {
 // a whole copy is loaded as the file checked; a copy with one byte of its data
 // changed, which the loader loads without a word, is refused in one line as
 // replaced, and so is a named pipe, whose opening by the loader waits for a
-// writer, which the tool breaks after 10 seconds. The opening to wait for is
+// writer, which the tool ends after 10 seconds. The opening to wait for is
 // the module's third: the check's, the look whether it is loaded already,
 // the trial's.
 TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
@@ -282,7 +282,7 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
 }
 
 // A module whose own code, as it is loaded, installs handlers for the signals
-// the tools' load guards with (SIGSEGV, SIGBUS, SIGALRM) and blocks a signal
+// the tools' load guards with (SIGSEGV, SIGBUS) and for SIGALRM, and blocks a signal
 // finds them as it set them once the tool has loaded it: the module says so
 // as it is unloaded, and its own alarm, raised then, ends nothing. (It is no
 // real server: the tools refuse it after the load, with exit 1.)
@@ -319,8 +319,7 @@ TEST_F(ModuleLoading, AModuleNamedThroughALinkToItsFileLooksBesideTheLink) {
 // started, spinning in its code, never ends a tool by a signal (the tool
 // never unloads a module it loaded, and the trial's unload is not judged by
 // that thread); a constructor that never returns in the tool's own load,
-// though it did in the trial, is refused after the trial's 10 seconds, with
-// a little grace, in one line.
+// though it did in the trial, is refused after 10 seconds, in one line.
 TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
   const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
   std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
@@ -346,7 +345,7 @@ TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
       << o.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   // A SIGALRM another process sends while the tool's own load waits ends the
-  // tool as it asks: only the load's own deadline is taken for a wake-up.
+  // tool as it asks: the bound on the load takes no signal.
   fs::remove(count);
   o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " " + command(tools.back()) + " & tool=$!; while [ \"$(stat -c %s " + Quote(count) + " 2>/dev/null)\" != 2 ]; do sleep 0.05; done; "
           "kill -ALRM $tool; wait $tool; echo \"status $?\"");
