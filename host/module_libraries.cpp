@@ -95,10 +95,6 @@ UniqueFd OpenIfMapped(const std::string& name, const std::optional<MappedFile>& 
   return named && named->SameFile(*mapped) ? std::move(file) : UniqueFd(-1);
 }
 
-}  // namespace
-
-namespace {
-
 // A loaded object as the loader matches a needed name against it: its name,
 // its soname and the names it needs in turn.
 struct Linked {
@@ -165,23 +161,30 @@ std::vector<LoadedObject> NeededLibraries(const void* module, const std::vector<
   return needed;
 }
 
+UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& name, int& limit) {
+  const auto openFilesLimit = [](int error) { return error == EMFILE || error == ENFILE; };
+  char through[64];
+  std::snprintf(through, sizeof through, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped.from, mapped.to);
+  UniqueFd file(::open(through, O_RDONLY | O_CLOEXEC));
+  if (file >= 0) return file;
+  if (openFilesLimit(errno)) limit = errno;
+  file = UniqueFd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file < 0 && openFilesLimit(errno)) limit = errno;
+  struct stat st{};
+  if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd(-1);
+  const std::optional<MappedFile> named = MappedFileOf(file);
+  return named && named->SameFile(mapped) ? std::move(file) : UniqueFd(-1);
+}
+
 std::string CutLibrary(const std::vector<LoadedObject>& needed) {
   for (const LoadedObject& object : needed) {
     const std::optional<MappedFile> mapped = MappedFileAt(object.first);
     if (!mapped) continue;
-    // Through the mapping where the system lets this process, else through
-    // the name where it still leads to the file mapped.
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped->from, mapped->to);
-    UniqueFd file(::open(name, O_RDONLY | O_CLOEXEC));
-    int error = file < 0 ? errno : 0;
-    if (file < 0) {
-      file = OpenIfMapped(object.name, mapped);
-      if (file < 0 && (errno == EMFILE || errno == ENFILE)) error = errno;
-    }
-    if (file < 0 && (error == EMFILE || error == ENFILE))
+    int limit = 0;
+    const UniqueFd file = OpenMappedFile(*mapped, object.name, limit);
+    if (file < 0 && limit != 0)
       throw std::runtime_error("a library it needs, " + object.name + ", cannot be opened to be looked at: " +
-                               std::strerror(error));
+                               std::strerror(limit));
     struct stat state{};
     if (file >= 0 && ::fstat(file, &state) == 0 && static_cast<std::uint64_t>(state.st_size) < object.fileEnd)
       return object.name;

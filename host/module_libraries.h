@@ -39,6 +39,13 @@ std::optional<MappedFile> MappedFileAt(const void* address);
 // The file the descriptor `fd` reads, as a mapping of it shows it.
 std::optional<MappedFile> MappedFileOf(int fd);
 
+// The file mapped as `mapped`, opened: through the mapping itself where the
+// system lets this process (/proc/self/map_files, for a process with the
+// right to restore others), else through the name `name` where it still
+// leads to that file; -1 where neither does, with `limit` set where an
+// opening failed for a full table of open files (EMFILE, ENFILE).
+UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& name, int& limit);
+
 // Whether the file named `full` is still the file looked at, as it was: the
 // same file, size and times. Only calls a signal handler may make.
 bool StillNamed(const char* full, const struct stat& looked) noexcept;

@@ -65,27 +65,6 @@ std::string FullPath(const std::string& name) {
 // another file under since the check: what it mapped is the file checked
 // where it is that very file, or a whole copy of it, byte for byte.
 
-bool OpenFilesLimit(int error) { return error == EMFILE || error == ENFILE; }
-
-// The file mapped as `mapped`, opened: through the mapping itself where the
-// system lets this process (/proc/self/map_files, for a process with the
-// right to restore others), else through the name `full` where it still
-// leads to that file; -1 where neither does, with `limit` set where an
-// opening failed for a full table of open files (EMFILE, ENFILE).
-UniqueFd OpenMappedFile(const MappedFile& mapped, const std::string& full, int& limit) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/proc/self/map_files/%" PRIxPTR "-%" PRIxPTR, mapped.from, mapped.to);
-  UniqueFd file(::open(name, O_RDONLY | O_CLOEXEC));
-  if (file >= 0) return file;
-  if (OpenFilesLimit(errno)) limit = errno;
-  file = UniqueFd(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file < 0 && OpenFilesLimit(errno)) limit = errno;
-  struct stat st{};
-  if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd(-1);
-  const std::optional<MappedFile> named = MappedFileOf(file);
-  return named && named->SameFile(mapped) ? std::move(file) : UniqueFd(-1);
-}
-
 // Whether two files hold the same bytes.
 bool SameBytes(int a, int b) {
   struct stat sa{}, sb{};
