@@ -12,8 +12,8 @@
 #include "frame/identity.h"
 #include "frame/registration.h"
 #include "frame/vocabulary.h"
-#include "host/platform.h"
-#include "host/reference_host.h"
+#include "host/modules/platform.h"
+#include "host/reference_host/reference_host.h"
 #include "tools/ddhost/simulated_instrument.h"
 
 namespace {

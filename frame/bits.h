@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/variant.h"
+#include "host/com/variant.h"
 
 namespace frame {
 

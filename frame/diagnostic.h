@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace frame {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "host/com.h"
+#include "host/com/com.h"
 
 namespace frame::identity {
 

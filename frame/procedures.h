@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace frame {
 

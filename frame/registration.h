@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace frame {
 

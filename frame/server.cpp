@@ -9,9 +9,10 @@
 #include "frame/dispatch.h"
 #include "frame/identity.h"
 #include "frame/registration.h"
-#include "host/memory.h"
-#include "host/platform.h"
-#include "host/type_library.h"
+#include "host/com/memory.h"
+#include "host/modules/platform.h"
+#include "host/modules/type_library.h"
+#include "host/registry/registry.h"
 
 #define QRV_EXPORT extern "C" __attribute__((visibility("default")))
 

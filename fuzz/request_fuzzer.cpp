@@ -36,11 +36,11 @@
 #include <vector>
 
 #include "frame/identity.h"
-#include "host/call_gate.h"
-#include "host/platform.h"
-#include "host/requests.h"
-#include "host/instrument.h"
-#include "host/method_run.h"
+#include "host/modules/platform.h"
+#include "host/reference_host/call_gate.h"
+#include "host/reference_host/instrument.h"
+#include "host/reference_host/method_run.h"
+#include "host/reference_host/requests.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"
 

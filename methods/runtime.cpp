@@ -1,7 +1,7 @@
 #include "methods/runtime.h"
 
 #include "frame/dispatch.h"
-#include "host/recorder.h"
+#include "host/reference_host/recorder.h"
 #include "variables/protocol/presets.h"
 
 namespace methods {

@@ -6,7 +6,7 @@ set(entries
   "STRING:1000:string_1000.txt"
   "VERSION:1:version.json"
   "TYPELIB:1:typelib.json")
-set(body "// Generated from resources/ at build time; do not edit.\n#include \"host/platform.h\"\n\nnamespace {\n")
+set(body "// Generated from resources/ at build time; do not edit.\n#include \"host/modules/platform.h\"\n\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(entry IN LISTS entries)

@@ -4,7 +4,7 @@
 # same file (dlopen with every symbol bound, then dlclose), on the module, on
 # the largest shared object of this machine and on a library of 100,000
 # relocations grown to 40,000 loadable segments more and 60,000 section
-# headers (tests/many_relocations.S, tests/grown_library.h), or on the files
+# headers (tests/fixtures/many_relocations.S, tests/grown_library.h), or on the files
 # named, each in a process of its own, the median of `runs` runs:
 #   check    host::CheckModuleFile(FILE)
 #   load     dlopen(FILE, RTLD_NOW | RTLD_LOCAL), dlclose
@@ -34,7 +34,7 @@ cat >"$work/driver.cpp" <<'CPP'
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include "host/module_file.h"
+#include "host/modules/module_file.h"
 #include "tests/grown_library.h"
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "grow") == 0) {
@@ -67,7 +67,7 @@ g++ -std=c++20 -O2 -I"$root" "$work/driver.cpp" -o "$work/driver" -L"$bin" -lqrv
 files=("$@")
 if ((${#files[@]} == 0)); then
   largest="$(find /usr/lib /lib -type f -name '*.so*' -printf '%s %p\n' 2>/dev/null | sort -n | tail -n 1 | cut -d' ' -f2-)"
-  g++ -shared -o "$work/many_relocations.so" "$root/tests/many_relocations.S" -Wl,--section-start=.data=0x10000000
+  g++ -shared -o "$work/many_relocations.so" "$root/tests/fixtures/many_relocations.S" -Wl,--section-start=.data=0x10000000
   "$work/driver" grow "$work/many_relocations.so" "$work/grown.so"
   files=("$bin/QRVTMB_HC9B30201.dll" "$largest" "$work/grown.so")
 fi

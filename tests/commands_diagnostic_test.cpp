@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "frame/diagnostic.h"
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 
 namespace {
 

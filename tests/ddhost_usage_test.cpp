@@ -16,7 +16,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
-#include "host/text.h"
+#include "host/support/text.h"
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 

@@ -3,11 +3,11 @@
 
 #include "frame/dispatch.h"
 #include "frame/vocabulary.h"
-#include "variables/measuring_point/measuring_point.h"
-#include "variables/process/process.h"
-#include "host/recorder.h"
+#include "host/reference_host/recorder.h"
 #include "tests/test_support.h"
 #include "tools/ddhost/simulated_instrument.h"
+#include "variables/measuring_point/measuring_point.h"
+#include "variables/process/process.h"
 
 namespace {
 

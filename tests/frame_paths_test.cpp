@@ -11,7 +11,7 @@
 #include "commands/builder.h"
 #include "frame/paths.h"
 #include "groups/builder.h"
-#include "host/recorder.h"
+#include "host/reference_host/recorder.h"
 #include "tests/test_model.h"
 #include "tests/test_support.h"
 #include "variables/protocol/builders.h"

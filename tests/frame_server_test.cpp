@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/identity.h"
-#include "host/reference_host.h"
+#include "host/reference_host/reference_host.h"
 #include "tests/command_support.h"
 #include "tests/test_support.h"
 

@@ -23,7 +23,7 @@ std::vector<T> ElfTable(const std::string& file, std::uint64_t at, std::uint64_t
 }
 
 // `file` (a 64-bit shared library whose last loadable segment lies far above
-// the one before, as tests/many_relocations.S is linked) with `segments`
+// the one before, as tests/fixtures/many_relocations.S is linked) with `segments`
 // loadable segments more in between, each one read-only page of the file's
 // first bytes holding a section of its own, and its relocation section's
 // header cut into `pieces` headers, each a run of its entries. The program

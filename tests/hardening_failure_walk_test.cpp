@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/call_gate.h"
-#include "host/requests.h"
+#include "host/reference_host/call_gate.h"
+#include "host/reference_host/instrument.h"
+#include "host/reference_host/requests.h"
 #include "tests/test_support.h"
-#include "host/instrument.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"
 

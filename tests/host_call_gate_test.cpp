@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/call_gate.h"
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/call_gate.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 #include "tests/test_model.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/hartcomps.h"
-#include "host/reference_host.h"
+#include "host/reference_host/hartcomps.h"
+#include "host/reference_host/reference_host.h"
 #include "tests/test_model.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/hartcomps.h"
-#include "host/reference_host.h"
+#include "host/reference_host/hartcomps.h"
+#include "host/reference_host/reference_host.h"
 
 namespace {
 

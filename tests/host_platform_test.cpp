@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "frame/identity.h"
-#include "host/platform.h"
+#include "host/modules/platform.h"
+#include "host/registry/registry.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/hartcomps.h"
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/hartcomps.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 
 namespace {
 

@@ -38,8 +38,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform.h"
-#include "host/registry_store.h"
+#include "host/registry/registry.h"
+#include "host/registry/registry_store.h"
 #include "tests/command_support.h"
 #include "tests/host_temp_registry.h"
 #include "tests/test_support.h"

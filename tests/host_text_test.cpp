@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/text.h"
+#include "host/support/text.h"
 
 namespace {
 

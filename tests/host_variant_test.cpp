@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "host/hartcomps.h"
-#include "host/variant.h"
+#include "host/com/variant.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/write_signals.h"
+#include "host/support/write_signals.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/recorder.h"
+#include "host/reference_host/recorder.h"
 #include "tests/test_support.h"
 #include "variables/protocol/builders.h"
 

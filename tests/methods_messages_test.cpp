@@ -1,6 +1,6 @@
 // The operator message methods: the prompt in the current language, the
 // display array it goes through, and the locals the host sees meanwhile.
-#include "host/method_run.h"
+#include "host/reference_host/method_run.h"
 #include "methods/methods.h"
 #include "tests/methods_support.h"
 

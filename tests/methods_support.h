@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/instrument.h"
+#include "host/reference_host/instrument.h"
 #include "tests/test_support.h"
 #include "tools/ddhost/method_view.h"
 #include "tools/ddhost/simulated_instrument.h"

@@ -3,8 +3,8 @@
 // the placeholder shape and the channel-2 reading of a channel-1 definition.
 #include <gtest/gtest.h>
 
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 #include "variables/measuring_point/channel.h"
 #include "variables/process/rules.h"
 #include "variables/protocol/builders.h"

@@ -2,8 +2,8 @@
 // for the test, so each shape and rule is seen without the module's content.
 #include <gtest/gtest.h>
 
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 #include "variables/protocol/builders.h"
 
 namespace {

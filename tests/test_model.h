@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/procedures.h"
-#include "host/reference_host.h"
+#include "host/reference_host/reference_host.h"
 
 namespace qrvtest {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/platform.h"
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/modules/platform.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 
 namespace qrvtest {
 

@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/module_file.h"
+#include "host/modules/module_file.h"
 #include "tests/command_support.h"
 #include "tests/damaged_copies.h"
 #include "tests/grown_library.h"

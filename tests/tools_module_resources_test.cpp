@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform.h"
+#include "host/modules/platform.h"
 #include "tests/command_support.h"
 #include "tests/damaged_copies.h"
 #include "tests/host_temp_registry.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "frame/identity.h"
-#include "host/type_library.h"
+#include "host/modules/type_library.h"
 #include "tests/command_support.h"
 #include "tests/damaged_copies.h"
 #include "tests/host_temp_registry.h"

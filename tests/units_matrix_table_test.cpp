@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/vocabulary.h"
-#include "host/com.h"
+#include "host/com/com.h"
 #include "units/matrix_table.h"
 
 namespace {

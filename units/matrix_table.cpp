@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/vocabulary.h"
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace units {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace units {
 

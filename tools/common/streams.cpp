@@ -13,10 +13,10 @@
 #include <regex>
 #include <sstream>
 
-#include "host/fault_signal.h"
-#include "host/text.h"
-#include "host/unique_fd.h"
-#include "host/write_signals.h"
+#include "host/support/fault_signal.h"
+#include "host/support/text.h"
+#include "host/support/unique_fd.h"
+#include "host/support/write_signals.h"
 
 namespace tools {
 

@@ -14,10 +14,10 @@
 #include <new>
 #include <string>
 
-#include "host/fault_signal.h"
-#include "host/memory.h"
-#include "host/module_loading.h"
-#include "host/write_signals.h"
+#include "host/com/memory.h"
+#include "host/modules/module_loading.h"
+#include "host/support/fault_signal.h"
+#include "host/support/write_signals.h"
 #include "tools/common/streams.h"
 
 // The C library's: the top of the main thread's stack as the process started.

@@ -14,13 +14,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/file_names.h"
-#include "host/memory.h"
-#include "host/platform.h"
-#include "host/reference_host.h"
-#include "host/text.h"
-#include "host/type_library.h"
-#include "host/unique_fd.h"
+#include "host/com/memory.h"
+#include "host/modules/platform.h"
+#include "host/modules/type_library.h"
+#include "host/reference_host/reference_host.h"
+#include "host/registry/registry.h"
+#include "host/support/file_names.h"
+#include "host/support/text.h"
+#include "host/support/unique_fd.h"
 #include "tools/common/streams.h"
 #include "tools/common/tool_main.h"
 #include "tools/ddhost/json_view.h"

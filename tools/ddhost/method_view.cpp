@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "host/text.h"
+#include "host/support/text.h"
 #include "tools/ddhost/set_value.h"
 
 namespace ddhost {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/instrument.h"
-#include "host/recorder.h"
-#include "host/reference_host.h"
+#include "host/reference_host/instrument.h"
+#include "host/reference_host/recorder.h"
+#include "host/reference_host/reference_host.h"
 #include "tools/ddhost/json_view.h"
 
 namespace ddhost {

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <streambuf>
 
-#include "host/text.h"
-#include "host/unique_fd.h"
+#include "host/support/text.h"
+#include "host/support/unique_fd.h"
 
 namespace ddhost {
 

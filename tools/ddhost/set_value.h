@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/variant.h"
+#include "host/com/variant.h"
 
 namespace ddhost {
 

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "host/file_names.h"
-#include "host/memory.h"
-#include "host/platform.h"
-#include "host/text.h"
-#include "host/type_library.h"
+#include "host/com/memory.h"
+#include "host/modules/platform.h"
+#include "host/modules/type_library.h"
+#include "host/registry/registry.h"
+#include "host/support/file_names.h"
+#include "host/support/text.h"
 #include "tools/common/streams.h"
 #include "tools/common/tool_main.h"
 

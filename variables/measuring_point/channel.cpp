@@ -5,7 +5,7 @@
 #include <deque>
 #include <mutex>
 
-#include "host/com.h"
+#include "host/com/com.h"
 
 namespace measuring_point {
 

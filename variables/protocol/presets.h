@@ -2,7 +2,7 @@
 // procedure sets its own flags, so nothing set by an earlier request survives.
 #pragma once
 
-#include "host/hartcomps.h"
+#include "host/reference_host/hartcomps.h"
 
 namespace protocol {
 

@@ -1,0 +1,407 @@
+#include "host/modules/platform.h"
+#include "host/registry/registry.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "host/modules/module_loading.h"
+#include "host/modules/resource_reading.h"
+#include "host/modules/type_library.h"
+#include "host/support/text.h"
+
+namespace host {
+
+// ---------------------------------------------------------------- in-process servers
+std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path, const LoadWording& wording) {
+  void* handle = LoadModuleFile(path, wording);
+  std::shared_ptr<LoadedModule> m(new LoadedModule);
+  m->path_ = path;
+  m->handle_ = handle;
+  for (const char* sym : kServerEntryPoints) {
+    void* entry = m->Symbol(sym);
+    if (entry && InItsCode(handle, entry)) continue;
+    // Close here: the destructor would ask the missing DllCanUnloadNow.
+    m->handle_ = nullptr;
+    dlclose(handle);
+    if (!entry) throw std::runtime_error(path + ": not an in-process server (no " + sym + ")");
+    throw std::runtime_error(path + ": cannot be loaded: " + EntryPointOutsideCode(sym));
+  }
+  return m;
+}
+
+LoadedModule::~LoadedModule() {
+  if (handle_ && CanUnloadNow()) dlclose(handle_);
+}
+
+void* LoadedModule::Symbol(const char* name) const { return dlsym(handle_, name); }
+
+// The module's registration code calls the registry once per value; the
+// module and this library share one copy of the registry (the module links
+// the host library, it does not carry it), so the calls join the transaction
+// opened here on the same thread.
+HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
+  // A store that cannot be changed is refused before the entry point runs, and
+  // one that cannot be written at the end leaves nothing changed.
+  registry::Transaction all;
+  try {
+    registry::RequireWritable();
+    const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
+    if (Failed(hr)) return hr;
+    const bool wrote = all.Commit();
+    if (changed) *changed = wrote;
+    return hr;
+  } catch (const AutomationError& e) {
+    SetErrorInfo({e.Source(), e.Description()});
+    return SELFREG_E_CLASS;
+  }
+}
+
+HRESULT LoadedModule::RegisterServer(bool* changed) const { return RunRegistration("DllRegisterServer", changed); }
+HRESULT LoadedModule::UnregisterServer(bool* changed) const { return RunRegistration("DllUnregisterServer", changed); }
+bool LoadedModule::CanUnloadNow() const {
+  return reinterpret_cast<DllSimpleFn>(Symbol("DllCanUnloadNow"))() == S_OK;
+}
+
+ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const GUID& clsid) {
+  void* out = nullptr;
+  HRESULT hr = getClassObject(&clsid, &IClassFactory::IID, &out);
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (Failed(hr) || !out)
+    throw AutomationError(hr, "ClassFactory",
+                          "the module serves no such class (its DllGetClassObject answers " + HexResult(hr) + ")");
+  auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
+  out = nullptr;
+  hr = factory->CreateInstance(nullptr, IUnknown::IID, &out);
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  if (Failed(hr) || !out)
+    throw AutomationError(hr, "ClassFactory",
+                          "the class's factory makes no object (its CreateInstance answers " + HexResult(hr) + ")");
+  return ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(out));
+}
+
+ComPtr<IUnknown> LoadedModule::CreateInstance(const GUID& clsid) const {
+  try {
+    return CreateInstanceThrough(ClassObjectEntry(), clsid);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(), path_ + ": class " + clsid.ToString() + ": " + e.Description());
+  }
+}
+
+DllGetClassObjectFn LoadedModule::ClassObjectEntry() const {
+  return reinterpret_cast<DllGetClassObjectFn>(Symbol("DllGetClassObject"));
+}
+
+ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
+  // Every lookup from one read of the store: a registration another process
+  // changes meanwhile is found whole or not at all, never half of each.
+  registry::Snapshot store;
+  auto clsidText = registry::GetValue(progId + "\\CLSID");
+  if (!clsidText)
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered");
+  GUID clsid;
+  try {
+    clsid = GUID::Parse(*clsidText);
+  } catch (const std::invalid_argument&) {
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "the programmatic identifier " + progId + " names the class '" +
+                              Excerpt(*clsidText, registry::kShownCharacters) + "', which is no class identifier");
+  }
+  auto path = registry::GetValue("CLSID\\" + *clsidText + "\\InprocServer32");
+  if (!path) throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "class " + *clsidText + " has no in-process server");
+  // No file name is this long: such a value is named by its size and its start, not loaded.
+  if (path->size() >= PATH_MAX)
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "class " + *clsidText + " names an in-process server of " + std::to_string(path->size()) +
+                              " bytes ('" + Excerpt(*path, registry::kShownCharacters) + "'), longer than any file name");
+  // A registered server is a whole file name from the root: a relative one
+  // would load whatever file the current folder holds under that name, and a
+  // NUL would cut the name the loader sees.
+  if (!path->starts_with('/') || path->find('\0') != std::string::npos)
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry",
+                          "class " + *clsidText + " names the in-process server '" +
+                              Excerpt(*path, registry::kShownCharacters) +
+                              "': a registered server must be an absolute file name without NUL bytes");
+  ProgIdInstance result;
+  // The file name came from the store, not from the user: where from is
+  // said, and the name, which may be long, cut as all text from the store.
+  const auto named = [&](const std::string& what) {
+    const std::string rest = what.starts_with(*path) ? what.substr(path->size()) : ": " + what;
+    return "the in-process server of class " + *clsidText + " (" + progId + ") in the registry store: " +
+           Excerpt(*path, registry::kShownCharacters) + rest;
+  };
+  try {
+    result.module = LoadedModule::Load(*path, named);
+    ReadTypeLibrary(*result.module);  // judged whole, as for a module named directly
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(), named(e.Description()));
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(named(e.what()));
+  }
+  result.object = result.module->CreateInstance(clsid);
+  return result;
+}
+
+// ---------------------------------------------------------------- resources
+
+namespace {
+
+// The memory a module's answer points to is read through the system, never
+// touched: an address no mapping holds (a null or cut table, a count past its
+// entries) makes the read fail, not the process. Where the system refuses
+// such reads to this process altogether, the memory is read as it stands.
+bool ReadOwnMemory(const void* from, void* into, std::size_t size) {
+  if (size == 0) return true;
+  iovec local{into, size}, remote{const_cast<void*>(from), size};
+  const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+  if (got == static_cast<ssize_t>(size)) return true;
+  if (got < 0 && errno != EFAULT && errno != ENOMEM) {
+    std::memcpy(into, from, size);
+    return true;
+  }
+  return false;
+}
+
+// No resource table holds more entries, a longer type or a larger resource:
+// a count or size past these is damage, not something to make room for.
+constexpr std::size_t kMostEntries = 1 << 16;
+constexpr std::size_t kLongestType = 64;
+constexpr std::size_t kLargestResource = std::size_t{1} << 30;
+
+struct Resource {
+  std::string type;
+  std::int32_t id = 0;
+  std::vector<unsigned char> data;
+};
+
+// What a module answered for its resources: whether it exports the function
+// and it answered a table, and what is wrong with that table ("" where nothing is).
+struct TableJudged {
+  bool exported = false, answered = false;
+  std::string damage;
+};
+
+// The resources of the table the module `handle` answers, each read whole;
+// none where it exports no QrvModuleResources, answers no table or answers a
+// damaged one.
+std::vector<Resource> ReadResources(void* handle, TableJudged& judged) {
+  auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
+  judged.exported = fn != nullptr;
+  if (!fn) return {};
+  if (!InItsCode(handle, reinterpret_cast<const void*>(fn))) {
+    judged.answered = true;
+    judged.damage = EntryPointOutsideCode(kModuleResourcesSymbol);
+    return {};
+  }
+  const ResourceTable* answered = fn();
+  judged.answered = answered != nullptr;
+  if (!answered) return {};
+  std::string& damage = judged.damage;
+  const std::string table = std::string("its resource table (") + kModuleResourcesSymbol + ") is damaged: ";
+  ResourceTable head{};
+  if (!ReadOwnMemory(answered, &head, sizeof head)) {
+    damage = table + "it lies outside the memory of the process";
+    return {};
+  }
+  if (head.count > kMostEntries) {
+    damage = table + "it counts " + std::to_string(head.count) + " entries, more than any table holds";
+    return {};
+  }
+  std::vector<ResourceEntry> entries(head.count);
+  if (head.count > 0 && !ReadOwnMemory(head.entries, entries.data(), head.count * sizeof(ResourceEntry))) {
+    damage = table + "it counts " + std::to_string(head.count) + " entries, " +
+             (head.entries ? "past those it holds" : "but points to none");
+    return {};
+  }
+  std::vector<Resource> resources;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ResourceEntry& e = entries[i];
+    const std::string entry = table + "its entry " + std::to_string(i) + " ";
+    Resource r;
+    r.id = e.id;
+    // The type, up to its end: a byte at a time, so that one ending where a
+    // mapping ends is read whole.
+    char c = 1;
+    for (const char* at = e.type; at && c != 0 && r.type.size() <= kLongestType; ++at) {
+      if (!ReadOwnMemory(at, &c, 1)) break;
+      if (c != 0) r.type += c;
+    }
+    if (!e.type || c != 0) {
+      damage = entry + (e.type ? r.type.size() > kLongestType ? "has a type of more than " + std::to_string(kLongestType) + " bytes"
+                                                              : "has a type that runs out of the memory of the process"
+                                : "has no type");
+      return {};
+    }
+    if (e.size > kLargestResource) {
+      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") has a size of " + std::to_string(e.size) +
+               " bytes, more than any resource takes";
+      return {};
+    }
+    r.data.resize(e.size);
+    if (e.size > 0 && (!e.data || !ReadOwnMemory(e.data, r.data.data(), e.size))) {
+      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") " +
+               (e.data ? "has data past the memory of the process" : "has no data");
+      return {};
+    }
+    // Two entries of one type and number: which one a reader takes would
+    // depend on how it looks.
+    for (std::size_t j = 0; j < resources.size(); ++j)
+      if (resources[j].type == r.type && resources[j].id == r.id) {
+        damage = table + "its entries " + std::to_string(j) + " and " + std::to_string(i) + " are both " +
+                 Excerpt(r.type) + " " + std::to_string(r.id);
+        return {};
+      }
+    resources.push_back(std::move(r));
+  }
+  return resources;
+}
+
+std::vector<unsigned char> Find(void* handle, const std::string& type, std::int32_t id, const std::string& where) {
+  TableJudged judged;
+  const std::vector<Resource> resources = ReadResources(handle, judged);
+  if (!judged.exported) throw AutomationError(E_FAIL, "Resources", where + " carries no resources");
+  if (!judged.answered)
+    throw AutomationError(E_FAIL, "Resources",
+                          where + " carries no resources: its " + kModuleResourcesSymbol + " answers no table");
+  if (!judged.damage.empty()) throw AutomationError(E_FAIL, "Resources", where + ": " + judged.damage);
+  for (const Resource& r : resources)
+    if (type == r.type && id == r.id) return r.data;
+  throw AutomationError(E_INVALIDARG, "Resources", where + " has no " + type + " resource " + std::to_string(id));
+}
+
+}  // namespace
+
+std::string ResourceTableDamage(void* handle) {
+  TableJudged judged;
+  ReadResources(handle, judged);
+  return judged.damage;
+}
+
+namespace {
+class Picture : public Object<IPicture> {
+ public:
+  Picture(std::int32_t w, std::int32_t h, std::vector<std::uint8_t> pixels)
+      : width_(w), height_(h), pixels_(std::move(pixels)) {}
+  std::int32_t GetKind() override { return kPictureKindIcon; }
+  std::int32_t GetWidth() override { return width_; }
+  std::int32_t GetHeight() override { return height_; }
+  std::int32_t GetBitsPerPixel() override { return 24; }
+  const std::vector<std::uint8_t>& GetPixels() override { return pixels_; }
+
+ private:
+  std::int32_t width_, height_;
+  std::vector<std::uint8_t> pixels_;
+};
+}  // namespace
+
+std::vector<unsigned char> LoadResource(const void* addressInModule, const std::string& type, std::int32_t id) {
+  const std::string file = ModuleFileOf(addressInModule);
+  // By the loader's own name for it: the user's may lead to another file by now.
+  void* handle = dlopen(LoadedNameOf(addressInModule).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) throw AutomationError(E_FAIL, "Resources", file + " is not loaded");
+  try {
+    auto bytes = Find(handle, type, id, file);
+    dlclose(handle);
+    return bytes;
+  } catch (...) {
+    dlclose(handle);
+    throw;
+  }
+}
+
+ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
+  // The header: "P6", the width, the height and the maximum value 255, each
+  // after white space, and one byte of white space before the pixels. A field
+  // is read up to a length no field of a header reaches, so that bytes that
+  // are no image are never copied whole into a message.
+  constexpr std::size_t kLongestField = 12;
+  const auto space = [&](std::size_t at) { return std::isspace(ppm[at]) != 0; };
+  std::size_t at = 0;
+  std::string fields[4];
+  for (std::string& field : fields) {
+    while (at < ppm.size() && space(at)) ++at;
+    for (; at < ppm.size() && !space(at) && field.size() < kLongestField; ++at) field += static_cast<char>(ppm[at]);
+  }
+  const auto positive = [](const std::string& field, std::int32_t& value) {
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size() && value > 0;
+  };
+  std::int32_t w = 0, h = 0;
+  if (fields[0] != "P6" || !positive(fields[1], w) || !positive(fields[2], h) || fields[3] != "255") {
+    // A field is empty only where the bytes ended: so are all after it.
+    std::string header = fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
+    header.erase(header.find_last_not_of(' ') + 1);
+    throw AutomationError(E_INVALIDARG, "Resources",
+                          "it is not a 24-bit image: its header is " + QuotedExcerpt(header) +
+                              ", not 'P6 WIDTH HEIGHT 255'");
+  }
+  const std::size_t offset = std::min(at + 1, ppm.size());
+  const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  if (ppm.size() - offset < need)
+    throw AutomationError(E_INVALIDARG, "Resources",
+                          "its image is truncated: " + std::to_string(w) + " x " + std::to_string(h) + " pixels take " +
+                              std::to_string(need) + " bytes, it holds " + std::to_string(ppm.size() - offset));
+  return Make<Picture>(w, h, std::vector<std::uint8_t>(ppm.begin() + offset, ppm.begin() + offset + need));
+}
+
+ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id) {
+  const std::vector<unsigned char> ppm = LoadResource(addressInModule, "ICON", id);
+  try {
+    return PictureFromPpm(ppm);
+  } catch (const AutomationError& e) {
+    throw AutomationError(e.Number(), e.Source(),
+                          ModuleFileOf(addressInModule) + ": " + ResourceDamaged("icon", "ICON", id) + e.Description());
+  }
+}
+
+std::vector<unsigned char> LoadedModule::Resource(const std::string& type, std::int32_t id) const {
+  return Find(handle_, type, id, path_);
+}
+
+std::vector<unsigned char> ReadModuleResource(const std::string& path, const std::string& type, std::int32_t id) {
+  void* handle = LoadModuleFile(path);
+  try {
+    auto bytes = Find(handle, type, id, path);
+    dlclose(handle);
+    return bytes;
+  } catch (...) {
+    dlclose(handle);
+    throw;
+  }
+}
+
+std::map<std::string, std::string> ReadVersionInfo(const std::string& path) {
+  const auto bytes = ReadModuleResource(path, "VERSION", 1);
+  const auto damaged = [&](const std::string& what) {
+    return std::runtime_error(path + ": " + ResourceDamaged("version information", "VERSION", 1) + what);
+  };
+  nlohmann::json j;
+  try {
+    j = ParseResourceJson({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  } catch (const std::invalid_argument& e) {
+    throw damaged(e.what());
+  }
+  if (!j.is_object()) throw damaged("it is " + JsonTypeName(j) + ", not a JSON object");
+  std::map<std::string, std::string> out;
+  for (const auto& [k, v] : j.items()) {
+    if (!v.is_string()) throw damaged(QuotedExcerpt(k) + " is " + JsonTypeName(v) + ", not text");
+    out[k] = v.get<std::string>();
+  }
+  return out;
+}
+
+}  // namespace host
