@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the Google Benchmark binary (Release, without tests) in a folder of its
+# own, build/bench, and runs it with the given Google Benchmark options, e.g.
+# --benchmark_filter=BM_FullSweep. JOBS sets the build's jobs (default: all cores).
+# Usage: scripts/bench.sh [BENCHMARK OPTION...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" >&2
+cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
+cmake --build "$root/build/bench" -j"${JOBS:-$(nproc)}" --target qrv_bench >&2
+exec "$root/build/bench/bin/qrv_bench" "$@"
