@@ -11,6 +11,7 @@
 
 #include "frame/identity.h"
 #include "host/reference_host/reference_host.h"
+#include "host/registry/registry.h"
 #include "tests/command_support.h"
 #include "tests/test_support.h"
 

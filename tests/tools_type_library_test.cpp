@@ -16,6 +16,7 @@
 
 #include "frame/identity.h"
 #include "host/modules/type_library.h"
+#include "host/registry/registry.h"
 #include "tests/command_support.h"
 #include "tests/damaged_copies.h"
 #include "tests/host_temp_registry.h"
