@@ -594,16 +594,16 @@ class SymbolCheck {
   // As the loader: the bloom filter first, then the bucket's chain, a symbol
   // whose hash matches but for the lowest bit compared by name.
   std::string GnuFind(std::uint64_t wanted, std::string_view name) {
-    const std::string table = "its symbol hash table (DT_GNU_HASH)";
-    const std::string missed = table + " does not find its symbol " + Quoted(name);
+    // Said only where it misses: every symbol the file exports is looked up.
+    const auto missed = [&] { return "its symbol hash table (DT_GNU_HASH) does not find its symbol " + Quoted(name); };
     // The loader computes in a native word: a shift of 32 or more leaves no bits.
     const std::uint64_t hash = GnuHash(name);
     const auto word = *image_.Get<ElfW(Addr)>(bloom_ + ((hash / kBits) & (bloomWords_ - 1)) * sizeof(ElfW(Addr)));
     const unsigned bit1 = hash % kBits;
     const unsigned bit2 = (hash >> bloomShift_) % kBits;
-    if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed;
+    if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed();
     if (std::string defect = WalkGnuChains(); !defect.empty()) return defect;
-    return Found(wanted, name) ? "" : missed;
+    return Found(wanted, name) ? "" : missed();
   }
 
   // Which symbols a walk from their own bucket reaches, noted once for all
