@@ -174,6 +174,10 @@ TEST(ToolsModuleResources, AResourceTableMissingOrPointingNowhereIsRefusedNaming
       {"count", damaged + "it counts 1099511627776 entries, more than any table holds"},
       {"unmapped", damaged + "it counts 2 entries, past those it holds"},
       {"no_type", damaged + "its entry 0 has no type"},
+      {"type_cut", damaged + "its entry 0 has a type that runs out of the memory of the process"},
+      {"type_long", damaged + "its entry 0 has a type of more than 64 bytes"},
+      // Whole: read up to the end of its mapping and no further.
+      {"type_at_end", module + " has no TYPELIB resource 1"},
       {"data", damaged + "its entry 0 (VERSION 1) has data past the memory of the process"},
       {"twice", damaged + "its entries 0 and 1 are both VERSION 1"},
   };

@@ -320,10 +320,10 @@ class Image {
     const Phdr* p = segments_.fileParts.Holding(address, 1);
     return p ? p->p_filesz - (address - p->p_vaddr) : 0;
   }
-  // Whether `size` bytes from `address` lie in one loadable segment's memory,
-  // a writable one unless `anySegment`.
-  bool Holds(std::uint64_t address, std::uint64_t size, bool anySegment) const {
-    return (anySegment ? segments_.memory : segments_.writable).Holding(address, size) != nullptr;
+  // The loadable segment whose memory holds `size` bytes from `address`, a
+  // writable one unless `anySegment`; nullptr where none does.
+  const Phdr* Holding(std::uint64_t address, std::uint64_t size, bool anySegment) const {
+    return (anySegment ? segments_.memory : segments_.writable).Holding(address, size);
   }
   // Whether a loadable segment spans the address (its end included, where
   // the linker places symbols that mark it).
@@ -378,11 +378,11 @@ constexpr const char* kAddressIn32Bits =
     "an address in 32 bits, which cannot hold one the loader places anywhere in a 64-bit space";
 
 // The relocation kinds of this machine the check tells apart: none, a PLT
-// slot, a GOT entry, the thread-local ones, those no shared library has, and
-// the ones that write 4 bytes rather than 8.
+// slot, a GOT entry, a relative one, the thread-local ones, those no shared
+// library has, and the ones that write 4 bytes rather than 8.
 #if defined(__x86_64__)
 constexpr unsigned kNoRelocation = R_X86_64_NONE, kPltSlot = R_X86_64_JUMP_SLOT, kGotEntry = R_X86_64_GLOB_DAT,
-                   kIrelative = R_X86_64_IRELATIVE, kTlsDescriptor = R_X86_64_TLSDESC;
+                   kIrelative = R_X86_64_IRELATIVE, kTlsDescriptor = R_X86_64_TLSDESC, kRelative = R_X86_64_RELATIVE;
 // The words at the start of the PLT's GOT that the loader keeps for itself.
 constexpr std::uint64_t kPltGotReserved = 3;
 std::uint64_t RelocationWidth(unsigned type) {
@@ -413,7 +413,7 @@ std::optional<KindNoLibraryHas> NoLibraryHas(unsigned type) {
 #elif defined(__aarch64__)
 constexpr unsigned kNoRelocation = R_AARCH64_NONE, kPltSlot = R_AARCH64_JUMP_SLOT, kGotEntry = R_AARCH64_GLOB_DAT,
                    kIrelative = R_AARCH64_IRELATIVE,
-                   kTlsDescriptor = R_AARCH64_TLSDESC;
+                   kTlsDescriptor = R_AARCH64_TLSDESC, kRelative = R_AARCH64_RELATIVE;
 constexpr std::uint64_t kPltGotReserved = 3;
 std::uint64_t RelocationWidth(unsigned) { return 8; }
 const char* ThreadLocalKind(unsigned type) {
@@ -594,16 +594,16 @@ class SymbolCheck {
   // As the loader: the bloom filter first, then the bucket's chain, a symbol
   // whose hash matches but for the lowest bit compared by name.
   std::string GnuFind(std::uint64_t wanted, std::string_view name) {
-    const std::string table = "its symbol hash table (DT_GNU_HASH)";
-    const std::string missed = table + " does not find its symbol " + Quoted(name);
+    // Said only where it misses: every symbol the file exports is looked up.
+    const auto missed = [&] { return "its symbol hash table (DT_GNU_HASH) does not find its symbol " + Quoted(name); };
     // The loader computes in a native word: a shift of 32 or more leaves no bits.
     const std::uint64_t hash = GnuHash(name);
     const auto word = *image_.Get<ElfW(Addr)>(bloom_ + ((hash / kBits) & (bloomWords_ - 1)) * sizeof(ElfW(Addr)));
     const unsigned bit1 = hash % kBits;
     const unsigned bit2 = (hash >> bloomShift_) % kBits;
-    if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed;
+    if (((word >> bit1) & (word >> bit2) & 1) == 0) return missed();
     if (std::string defect = WalkGnuChains(); !defect.empty()) return defect;
-    return Found(wanted, name) ? "" : missed;
+    return Found(wanted, name) ? "" : missed();
   }
 
   // Which symbols a walk from their own bucket reaches, noted once for all
@@ -905,6 +905,13 @@ class SymbolCheck {
       const char* name;
     };
     std::set<std::uint64_t> slotSymbols, slots;
+    // The segment that held the entry before, asked first: a table's entries
+    // write one after another, mostly into one segment.
+    const Phdr* held = nullptr;
+    const auto heldHolds = [&](std::uint64_t address, std::uint64_t size) {
+      return held && address >= held->p_vaddr && address - held->p_vaddr <= held->p_memsz &&
+             size <= held->p_memsz - (address - held->p_vaddr);
+    };
     for (const Table& t : {Table{DT_RELA, DT_RELASZ, true, "relocations (DT_RELA)"},
                            Table{DT_REL, DT_RELSZ, false, "relocations (DT_REL)"},
                            Table{DT_JMPREL, DT_PLTRELSZ, pltRela, "PLT relocations (DT_JMPREL)"}}) {
@@ -928,18 +935,24 @@ class SymbolCheck {
         if (symbol >= symbols_)
           return entry() + " names symbol " + std::to_string(symbol) + ", beyond its " + std::to_string(symbols_) +
                  " symbols";
-        if (!image_.Holds(r.r_offset, RelocationWidth(type), textRelocations))
+        const std::uint64_t width = RelocationWidth(type);
+        if (!heldHolds(r.r_offset, width) && !(held = image_.Holding(r.r_offset, width, textRelocations)))
           return entry() + " writes at " + Hex(r.r_offset) + ", outside its " +
                  (textRelocations ? "loadable segments" : "writable loadable segments");
+        // Most entries are relative ones, of a kind every library has, which name no symbol.
+        if (type == kRelative) continue;
         if ((type == kPltSlot || type == kGotEntry) && symbol == STN_UNDEF) return entry() + " names no symbol";
+        if (const auto refused = NoLibraryHas(type))
+          return entry() + " is of kind " + std::to_string(type) + " (" + refused->name + "), " + refused->why;
+        const char* threadLocal = ThreadLocalKind(type);
+        // The symbol is read only for the kinds judged by it.
+        if (!threadLocal && type != kPltSlot) continue;
         const Sym named = Symbol(symbol);
         const auto what = [&] {
           const auto n = Name(named.st_name);
           return "its symbol " + (n ? Quoted(*n) : std::to_string(symbol));
         };
-        if (const auto refused = NoLibraryHas(type))
-          return entry() + " is of kind " + std::to_string(type) + " (" + refused->name + "), " + refused->why;
-        if (const char* threadLocal = ThreadLocalKind(type)) {
+        if (threadLocal) {
           // The loader takes the variable's place in its module's thread-local
           // block from the symbol it finds, and this module's block from its
           // thread-local segment (symbol 0 names a variable of its own): a

@@ -17,6 +17,8 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/modules/module_loading.h"
@@ -164,10 +166,11 @@ namespace {
 // touched: an address no mapping holds (a null or cut table, a count past its
 // entries) makes the read fail, not the process. Where the system refuses
 // such reads to this process altogether, the memory is read as it stands.
-bool ReadOwnMemory(const void* from, void* into, std::size_t size) {
+// `self` is this process's number, asked once for all the reads of a table.
+bool ReadOwnMemory(pid_t self, const void* from, void* into, std::size_t size) {
   if (size == 0) return true;
   iovec local{into, size}, remote{const_cast<void*>(from), size};
-  const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+  const ssize_t got = ::process_vm_readv(self, &local, 1, &remote, 1, 0);
   if (got == static_cast<ssize_t>(size)) return true;
   if (got < 0 && errno != EFAULT && errno != ENOMEM) {
     std::memcpy(into, from, size);
@@ -182,104 +185,103 @@ constexpr std::size_t kMostEntries = 1 << 16;
 constexpr std::size_t kLongestType = 64;
 constexpr std::size_t kLargestResource = std::size_t{1} << 30;
 
-struct Resource {
-  std::string type;
-  std::int32_t id = 0;
-  std::vector<unsigned char> data;
-};
+// A resource's type read up to its end into `type`: a page at a time, no
+// more than kLongestType bytes and its end, so that one ending where a
+// mapping ends is read whole and one that does not end is not read on.
+enum class TypeRead { kWhole, kNone, kCut, kTooLong };
+TypeRead ReadType(pid_t self, const char* at, std::string& type) {
+  if (!at) return TypeRead::kNone;
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  char piece[kLongestType + 1];
+  for (std::size_t read = 0; read < sizeof piece;) {
+    const auto from = reinterpret_cast<std::uintptr_t>(at) + read;
+    const std::size_t size = std::min<std::size_t>(sizeof piece - read, page - from % page);
+    if (!ReadOwnMemory(self, at + read, piece + read, size)) return TypeRead::kCut;
+    if (const void* end = std::memchr(piece + read, '\0', size)) {
+      type.assign(piece, static_cast<const char*>(end) - piece);
+      return TypeRead::kWhole;
+    }
+    read += size;
+  }
+  return TypeRead::kTooLong;
+}
 
 // What a module answered for its resources: whether it exports the function
-// and it answered a table, and what is wrong with that table ("" where nothing is).
+// and it answered a table, what is wrong with that table ("" where nothing
+// is), and the data of the resource asked for, where the table holds it (of
+// use only where nothing is).
 struct TableJudged {
   bool exported = false, answered = false;
   std::string damage;
+  std::optional<std::vector<unsigned char>> found;
 };
 
-// The resources of the table the module `handle` answers, each read whole;
-// none where it exports no QrvModuleResources, answers no table or answers a
-// damaged one.
-std::vector<Resource> ReadResources(void* handle, TableJudged& judged) {
+// Judges the table the module `handle` answers, every entry read whole (none
+// where it exports no QrvModuleResources or answers no table), and keeps the
+// data of the resource of type `type` and number `id`, where `type` is given.
+void ReadResources(void* handle, TableJudged& judged, std::string_view type = {}, std::int32_t id = 0) {
   auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
   judged.exported = fn != nullptr;
-  if (!fn) return {};
+  if (!fn) return;
   if (!InItsCode(handle, reinterpret_cast<const void*>(fn))) {
     judged.answered = true;
     judged.damage = EntryPointOutsideCode(kModuleResourcesSymbol);
-    return {};
+    return;
   }
   const ResourceTable* answered = fn();
   judged.answered = answered != nullptr;
-  if (!answered) return {};
-  std::string& damage = judged.damage;
-  const std::string table = std::string("its resource table (") + kModuleResourcesSymbol + ") is damaged: ";
+  if (!answered) return;
+  // Said only for damage: the words are made then.
+  const auto damaged = [&](const std::string& what) {
+    judged.damage = std::string("its resource table (") + kModuleResourcesSymbol + ") is damaged: " + what;
+  };
+  const pid_t self = ::getpid();
   ResourceTable head{};
-  if (!ReadOwnMemory(answered, &head, sizeof head)) {
-    damage = table + "it lies outside the memory of the process";
-    return {};
-  }
-  if (head.count > kMostEntries) {
-    damage = table + "it counts " + std::to_string(head.count) + " entries, more than any table holds";
-    return {};
-  }
+  if (!ReadOwnMemory(self, answered, &head, sizeof head)) return damaged("it lies outside the memory of the process");
+  if (head.count > kMostEntries)
+    return damaged("it counts " + std::to_string(head.count) + " entries, more than any table holds");
   std::vector<ResourceEntry> entries(head.count);
-  if (head.count > 0 && !ReadOwnMemory(head.entries, entries.data(), head.count * sizeof(ResourceEntry))) {
-    damage = table + "it counts " + std::to_string(head.count) + " entries, " +
-             (head.entries ? "past those it holds" : "but points to none");
-    return {};
-  }
-  std::vector<Resource> resources;
+  if (head.count > 0 && !ReadOwnMemory(self, head.entries, entries.data(), head.count * sizeof(ResourceEntry)))
+    return damaged("it counts " + std::to_string(head.count) + " entries, " +
+                   (head.entries ? "past those it holds" : "but points to none"));
+  std::vector<std::pair<std::string, std::int32_t>> seen;  // each entry's type and number
+  std::vector<unsigned char> bytes;  // an entry's data, read to judge it
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ResourceEntry& e = entries[i];
-    const std::string entry = table + "its entry " + std::to_string(i) + " ";
-    Resource r;
-    r.id = e.id;
-    // The type, up to its end: a byte at a time, so that one ending where a
-    // mapping ends is read whole.
-    char c = 1;
-    for (const char* at = e.type; at && c != 0 && r.type.size() <= kLongestType; ++at) {
-      if (!ReadOwnMemory(at, &c, 1)) break;
-      if (c != 0) r.type += c;
-    }
-    if (!e.type || c != 0) {
-      damage = entry + (e.type ? r.type.size() > kLongestType ? "has a type of more than " + std::to_string(kLongestType) + " bytes"
-                                                              : "has a type that runs out of the memory of the process"
-                                : "has no type");
-      return {};
-    }
-    if (e.size > kLargestResource) {
-      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") has a size of " + std::to_string(e.size) +
-               " bytes, more than any resource takes";
-      return {};
-    }
-    r.data.resize(e.size);
-    if (e.size > 0 && (!e.data || !ReadOwnMemory(e.data, r.data.data(), e.size))) {
-      damage = entry + "(" + Excerpt(r.type) + " " + std::to_string(e.id) + ") " +
-               (e.data ? "has data past the memory of the process" : "has no data");
-      return {};
-    }
+    const auto entry = [&] { return "its entry " + std::to_string(i) + " "; };
+    std::string entryType;
+    const TypeRead read = ReadType(self, e.type, entryType);
+    if (read != TypeRead::kWhole)
+      return damaged(entry() + (read == TypeRead::kTooLong ? "has a type of more than " + std::to_string(kLongestType) + " bytes"
+                                : read == TypeRead::kCut   ? "has a type that runs out of the memory of the process"
+                                                           : "has no type"));
+    if (e.size > kLargestResource)
+      return damaged(entry() + "(" + Excerpt(entryType) + " " + std::to_string(e.id) + ") has a size of " +
+                     std::to_string(e.size) + " bytes, more than any resource takes");
+    bytes.resize(e.size);
+    if (e.size > 0 && (!e.data || !ReadOwnMemory(self, e.data, bytes.data(), e.size)))
+      return damaged(entry() + "(" + Excerpt(entryType) + " " + std::to_string(e.id) + ") " +
+                     (e.data ? "has data past the memory of the process" : "has no data"));
     // Two entries of one type and number: which one a reader takes would
     // depend on how it looks.
-    for (std::size_t j = 0; j < resources.size(); ++j)
-      if (resources[j].type == r.type && resources[j].id == r.id) {
-        damage = table + "its entries " + std::to_string(j) + " and " + std::to_string(i) + " are both " +
-                 Excerpt(r.type) + " " + std::to_string(r.id);
-        return {};
-      }
-    resources.push_back(std::move(r));
+    for (std::size_t j = 0; j < seen.size(); ++j)
+      if (seen[j].first == entryType && seen[j].second == e.id)
+        return damaged("its entries " + std::to_string(j) + " and " + std::to_string(i) + " are both " +
+                       Excerpt(entryType) + " " + std::to_string(e.id));
+    if (!type.empty() && entryType == type && e.id == id) judged.found = bytes;
+    seen.emplace_back(std::move(entryType), e.id);
   }
-  return resources;
 }
 
 std::vector<unsigned char> Find(void* handle, const std::string& type, std::int32_t id, const std::string& where) {
   TableJudged judged;
-  const std::vector<Resource> resources = ReadResources(handle, judged);
+  ReadResources(handle, judged, type, id);
   if (!judged.exported) throw AutomationError(E_FAIL, "Resources", where + " carries no resources");
   if (!judged.answered)
     throw AutomationError(E_FAIL, "Resources",
                           where + " carries no resources: its " + kModuleResourcesSymbol + " answers no table");
   if (!judged.damage.empty()) throw AutomationError(E_FAIL, "Resources", where + ": " + judged.damage);
-  for (const Resource& r : resources)
-    if (type == r.type && id == r.id) return r.data;
+  if (judged.found) return std::move(*judged.found);
   throw AutomationError(E_INVALIDARG, "Resources", where + " has no " + type + " resource " + std::to_string(id));
 }
 

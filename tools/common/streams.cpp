@@ -31,6 +31,10 @@ bool g_streamsKnown = false;
 
 bool StillTheTools(int fd) { return !g_streamsKnown || fd < 0 || fd > 2 || g_streams[fd].StillOurs(); }
 
+// What WriteAll answers where the stream is no longer the tool's before it
+// wrote any of the text: no errno.
+constexpr int kNotTheTools = -1;
+
 // Writes everything or answers the errno of the write that failed (0: none).
 // A stream its reader made non-blocking (the flag belongs to the pipe, which
 // the tool shares, so it stays as it is) refuses a write it cannot take yet:
@@ -38,8 +42,9 @@ bool StillTheTools(int fd) { return !g_streamsKnown || fd < 0 || fd > 2 || g_str
 // file-size limit fails the write and never ends the tool by the system's
 // signal for it, whatever a module's code set that signal to.
 int WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    if (!StillTheTools(fd)) return EBADF;
+  for (bool first = true;; first = false) {
+    if (!StillTheTools(fd)) return first ? kNotTheTools : EBADF;
+    if (text.empty()) return 0;
     ssize_t n;
     {
       const host::WriteSignalsHeld held;
@@ -58,8 +63,8 @@ int WriteAll(int fd, std::string_view text) {
     if (n < 0) return errno;
     if (n == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(n));
+    if (text.empty()) return 0;
   }
-  return 0;
 }
 
 // A write past a file-size limit (prlimit --fsize) fails, EFBIG, and is
@@ -101,11 +106,12 @@ void GuardStandardStreams() {
 }
 
 void WriteOut(std::string_view text) {
-  if (!StillTheTools(STDOUT_FILENO))
+  const int why = WriteAll(STDOUT_FILENO, text);
+  if (why == kNotTheTools)
     throw OutputError("cannot write standard output: it is no longer the file the tool was given (code it ran, as the "
                       "module was loaded, closed it or put a file of its own in its place)",
                       false);
-  if (const int why = WriteAll(STDOUT_FILENO, text))
+  if (why)
     throw OutputError("cannot write standard output: " + std::string(std::strerror(why)), why == EPIPE);
 }
 

@@ -667,12 +667,15 @@ int Main(int argc, char** argv) {
     // registry would hold: a relative name is judged by it, as the same
     // file named from the root is.
     if (!o.module_path.empty()) RequireUtf8("--module", host::JudgedName(o.module_path));
-    // So is the default module's, though no one typed it.
-    if (o.module_path.empty() && o.prog_id.empty())
-      if (const std::string beside = ModulePath(o); !host::ValidUtf8(beside))
-        throw UsageError("--module: the default module beside ddhost, '" + beside +
+    // So is the default module's, though no one typed it; found once, it
+    // is the one loaded.
+    if (o.module_path.empty() && o.prog_id.empty()) {
+      o.module_path = ModulePath(o);
+      if (!host::ValidUtf8(o.module_path))
+        throw UsageError("--module: the default module beside ddhost, '" + o.module_path +
                          "', is not valid UTF-8 (the host shows its folder as text); move ddhost and the module to a "
                          "folder whose name is, or name another module");
+    }
     in = ReadInputs(o);
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
