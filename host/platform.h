@@ -42,7 +42,8 @@ std::string StorePath();
 // the process: taken from the environment and the current folder as they are
 // now, before a module's code runs, which may set either as it likes. A
 // relative name is taken from the current folder of now even where the
-// module's code has changed folder since (then named in full from it).
+// module's code has changed folder since (then named in full from it). The
+// umask of now is kept too: a new store is made with it.
 void PinStorePath();
 
 // The calling thread's registry calls from here to Commit reach the store
@@ -64,9 +65,13 @@ class QRV_HOST_EXPORT Transaction {
   // writes it then. Throws AutomationError when the write fails, and the
   // store stays as it was.
   bool Commit();
+  // True when a call in the transaction asked to set or remove a value,
+  // whatever that changed: a value set to the text it had is asked, and no change.
+  bool Asked() const;
 
  private:
   bool committed_ = false;
+  std::size_t asksBefore_ = 0;
 };
 
 // One state of the store for a caller that looks several things up: the store
@@ -139,10 +144,14 @@ class LoadedModule {
   // The module's DllRegisterServer / DllUnregisterServer inside one registry
   // transaction: the store is written once when the entry point succeeds, and
   // not at all when it fails or the write does (SELFREG_E_CLASS, the reason
-  // left as error information). `changed`, when given, tells whether the
-  // store changed.
-  HRESULT RegisterServer(bool* changed = nullptr) const;
-  HRESULT UnregisterServer(bool* changed = nullptr) const;
+  // left as error information). `outcome`, when given, tells whether the
+  // store changed and whether the module asked for any change at all.
+  struct Outcome {
+    bool changed = false;
+    bool asked = false;
+  };
+  HRESULT RegisterServer(Outcome* outcome = nullptr) const;
+  HRESULT UnregisterServer(Outcome* outcome = nullptr) const;
   bool CanUnloadNow() const;
   // Through DllGetClassObject and the class factory (CreateInstanceThrough);
   // throws AutomationError naming the file and the class.
@@ -155,7 +164,7 @@ class LoadedModule {
  private:
   LoadedModule() = default;
   void* Symbol(const char* name) const;
-  HRESULT RunRegistration(const char* entry, bool* changed) const;
+  HRESULT RunRegistration(const char* entry, Outcome* outcome) const;
   std::string path_;
   void* handle_ = nullptr;
 };
