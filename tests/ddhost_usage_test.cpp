@@ -365,7 +365,9 @@ TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
                            // A UTF-8 byte-order mark before a profile's text.
                            "--profile /dev/stdin show tag < bom.json",
                            // A module file named as a command is that file, when a command follows it.
-                           "--module info info"}) {
+                           "--module info info",
+                           // A flag given again is given once.
+                           "--log --log show tag"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;
@@ -660,6 +662,7 @@ TEST_F(DdhostUsage, NoUsageErrorIsSaidInTheParsersWords) {
       {"ddhost run test_assigncalc --abort-at 1 --abort-at 2", "ddhost: --abort-at: given 2 times, but it is taken once\n"},
       {"ddhost edit tag --value 1 --value 2", "ddhost: --value: given 2 times, but it is taken once\n"},
       {"ddhost --progid a --progid b info", "ddhost: --progid: given 2 times, but it is taken once\n"},
+      {"ddhost --module a --module b info", "ddhost: --module: given 2 times, but it is taken once\n"},
       {"regsvr", "regsvr: the module file is missing\n"},
       {"ddhost show", "ddhost: show: the names of the items to show are missing\n"},
   };
