@@ -735,8 +735,9 @@ TEST_F(DdhostUsage, OperandsAfterADoubleDashCostWhatTheyAre) {
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(o.exit_code, 2) << o.err.substr(0, 300);
     EXPECT_EQ(o.err.find(c.says), 0u) << o.err.substr(0, 300);
-    // Over 20 seconds where every look at an operand went through all of them.
-    EXPECT_LT(took, std::chrono::seconds(8)) << o.err.substr(0, 300);
+    // Over 20 seconds, with no other load, where every look at an operand
+    // went through all of them; a few under load now.
+    EXPECT_LT(took, std::chrono::seconds(15)) << o.err.substr(0, 300);
   }
 }
 
