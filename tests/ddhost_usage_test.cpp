@@ -132,14 +132,14 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"edit --value 5", "--value took '5' as its value, so edit: the name of the variable or edit display to edit is missing\n"},
       {"show --set tag=1", "--set took 'tag=1' as its value, so show: the names of the items to show are missing\n"},
       // A value of any other kind, not the last word, is no word meant otherwise: the message stays plain.
-      {"run test_assigncalc --abort-at 1 extra", "ddhost: The following argument was not expected: extra\n"},
+      {"run test_assigncalc --abort-at 1 extra", "ddhost: 'extra' is not expected\n"},
       {"show --profile=p.json", "ddhost: show: the names of the items to show are missing\n"},
       {"edit tag --value", "--value: its value is missing"},
       {"items --kind", "--kind: its value is missing"},
       {"--profile a.json --profile b.json info", "--profile: given 2 times, but it is taken once"},
       // An option takes one value: what follows is the command's again.
-      {"--set tag=x write_protect=1 show tag", "not expected: write_protect=1"},
-      {"run --abort-methods a b test_assigncalc", "not expected: test_assigncalc"},
+      {"--set tag=x write_protect=1 show tag", "'write_protect=1' is not expected"},
+      {"run --abort-methods a b test_assigncalc", "'test_assigncalc' is not expected"},
       // An argument that reads as an option is named, not only what is then missing.
       {"show -x", "'-x' is no option"},
       {"run -x", "'-x' is no option"},
@@ -148,6 +148,10 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"info --value 1", "'--value' is no option of info (only of edit)"},
       {"show tag --abort-at 1", "'--abort-at' is no option of show (only of run and edit)"},
       {"run test_assigncalc --value 1", "'--value' is no option of run (only of edit)"},
+      {"info --kind variable", "'--kind' is no option of info (only of items)"},
+      {"run test_assigncalc --kind=menu", "'--kind=menu' is no option of run (only of items)"},
+      {"--kind variable items", "'--kind' is an option of items: give it after the command"},
+      {"--language de run test_assigncalc", "'--language' is an option of run and edit: give it after the command"},
       {"", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
       {"--log --set tag=1", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
       // A name given empty is named before the command found missing.
@@ -185,6 +189,11 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--set hartaccesscode=1e-400 show tag", "--set hartaccesscode: the real '1e-400' is too small for a Double"},
       {"--profile folder.json info", "--profile folder.json: cannot be read: it is a folder"},
       {"--profile /dev/zero info", "--profile /dev/zero: cannot be read: it is a character device, not a file"},
+      // A closed standard stream holds the tool's stand-in, named as the stream closed.
+      {"--profile /dev/stdin info <&-", "--profile /dev/stdin: cannot be read: standard input is closed\n"},
+      {"--profile /dev/fd/0 info <&-", "--profile /dev/fd/0: cannot be read: standard input is closed\n"},
+      {"--profile /proc/self/fd/0 info <&-", "--profile /proc/self/fd/0: cannot be read: standard input is closed\n"},
+      {"--profile /dev/null info <&-", "--profile /dev/null: cannot be read: it is a character device, not a file\n"},
       {"--profile /proc/self/mem info", "--profile /proc/self/mem: cannot be read: Input/output error"},
       {"--profile nul.json info", "--profile nul.json: cannot be read: it holds a NUL byte at byte 12"},
       {"--profile huge.json info", "--profile huge.json: cannot be read: larger than 16 MiB"},
@@ -273,12 +282,12 @@ TEST_F(DdhostUsage, ALoneDoubleDashEndsTheOptions) {
       {"show -- --help", "no item named '--help'"},
       {"show -- --", "no item named '--'"},
       {"show tag -- info", "no item named 'info'"},
-      {"run -- --abort-at 1", "not expected: 1"},
+      {"run -- --abort-at 1", "'1' is not expected"},
       {"run -- --abort-at", "no method named '--abort-at'"},
       {"-- -x", "'-x' is no command"},
       {"--log -- --log info", "'--log' is no command"},
-      {"-- info extra", "not expected: extra"},
-      {"edit -- tag --value 1 --log", "not expected: --value 1 --log\n"},
+      {"-- info extra", "'extra' is not expected"},
+      {"edit -- tag --value 1 --log", "'--value', '1', '--log' are not expected\n"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.args);
@@ -356,7 +365,9 @@ TEST_F(DdhostUsage, WhatTheReadmeAllowsIsTaken) {
                            // A UTF-8 byte-order mark before a profile's text.
                            "--profile /dev/stdin show tag < bom.json",
                            // A module file named as a command is that file, when a command follows it.
-                           "--module info info"}) {
+                           "--module info info",
+                           // A flag given again is given once.
+                           "--log --log show tag"}) {
     SCOPED_TRACE(args);
     const auto o = Ddhost(args);
     EXPECT_EQ(o.exit_code, 0) << o.err;
@@ -454,11 +465,14 @@ TEST_F(DdhostUsage, WholeNumbersInOptionsFollowTheValueRule) {
 
 // Output that cannot be written is a failure, reported with the reason; a
 // reader that closes the pipe early ends the tool quietly, without success.
+// regsvr's store written as asked is no failure for its report alone: it
+// exits 0, and says on standard error what it did to the store.
 TEST_F(DdhostUsage, OutputThatCannotBeWrittenIsAFailure) {
   const std::string full = "cannot write standard output: No space left on device";
   const struct {
     std::string line;
     std::string says;  // on standard error; "" for nothing
+    int status = 1;
   } cases[] = {
       {"ddhost dump > /dev/full", "ddhost: " + full},
       {"ddhost info > /dev/full", "ddhost: " + full},
@@ -470,13 +484,18 @@ TEST_F(DdhostUsage, OutputThatCannotBeWrittenIsAFailure) {
       {"ddhost info >&-", "ddhost: cannot write standard output: Bad file descriptor"},
       {"{ ddhost dump; echo $? > status; } | head -c 1 > /dev/null; exit $(cat status)", ""},
       {"QRV_REGISTRY_FILE=store.json regsvr '" QRV_MODULE_FILE "' > /dev/full",
-       "succeeded (registry store store.json), but " + full},
+       "succeeded (registry store store.json), but " + full, 0},
+      {"QRV_REGISTRY_FILE=store.json regsvr -u '" QRV_MODULE_FILE "' >&-",
+       "DllUnregisterServer in " QRV_MODULE_FILE " succeeded (registry store store.json), but cannot write standard "
+       "output: Bad file descriptor", 0},
+      {"QRV_REGISTRY_FILE=store.json regsvr -u '" QRV_MODULE_FILE "' > /dev/full",
+       "succeeded: nothing was registered (registry store store.json), but " + full, 0},
       {"regsvr --help > /dev/full", "regsvr: " + full},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const auto o = Shell(c.line);
-    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_EQ(o.exit_code, c.status) << o.err;
     if (!c.says.empty())
       EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     else
@@ -617,6 +636,109 @@ TEST_F(DdhostUsage, MessagesSayWhatTheValueRuleDoes) {
   EXPECT_NE(line.err.find("--set hartaccesscode" + said), std::string::npos) << line.err;
   EXPECT_NE(profile.err.find("--profile overflow.json: value of 'hartaccesscode'" + said), std::string::npos)
       << profile.err;
+}
+
+// Every usage error is said in the tools' own words, never in the argument
+// parser's: arguments left over, a value or operand missing, an option given
+// too often, options that exclude each other.
+TEST_F(DdhostUsage, NoUsageErrorIsSaidInTheParsersWords) {
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"ddhost info extra", "ddhost: 'extra' is not expected\n"},
+      {"ddhost info extra more", "ddhost: 'extra', 'more' are not expected\n"},
+      {"ddhost dump -- extra", "ddhost: 'extra' is not expected\n"},
+      {"regsvr a.dll b.dll", "regsvr: 'b.dll' is not expected\n"},
+      {"regsvr -- a.dll b.dll c.dll", "regsvr: 'b.dll', 'c.dll' are not expected\n"},
+      {"regsvr -u a.dll -- -b", "regsvr: '-b' is not expected\n"},
+      {"ddhost --module x.dll --progid QRVTMB_HC9B30201 info", "--module and --progid exclude each other"},
+      {"ddhost --progid QRVTMB_HC9B30201 --module x.dll info", "--module and --progid exclude each other"},
+      {"ddhost --module", "ddhost: --module: its value is missing\n"},
+      {"ddhost info --profile", "ddhost: --profile: its value is missing\n"},
+      {"ddhost run test_assigncalc --response", "ddhost: --response: its value is missing\n"},
+      {"ddhost items --kind menu --kind method", "ddhost: --kind: given 2 times, but it is taken once\n"},
+      {"ddhost run test_assigncalc --language de --language fr", "ddhost: --language: given 2 times, but it is taken once\n"},
+      {"ddhost run test_assigncalc --abort-at 1 --abort-at 2", "ddhost: --abort-at: given 2 times, but it is taken once\n"},
+      {"ddhost edit tag --value 1 --value 2", "ddhost: --value: given 2 times, but it is taken once\n"},
+      {"ddhost --progid a --progid b info", "ddhost: --progid: given 2 times, but it is taken once\n"},
+      {"ddhost --module a --module b info", "ddhost: --module: given 2 times, but it is taken once\n"},
+      {"regsvr", "regsvr: the module file is missing\n"},
+      {"ddhost show", "ddhost: show: the names of the items to show are missing\n"},
+  };
+  const char* parsers[] = {"not expected:", "is required", "required but received", "At Most", "At least",
+                           "Expected", "excludes", "Could not convert", "too many inputs", "Requires",
+                           "Should be", "disallowed", "not allowed", "not found", "INI"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto o = Shell("QRV_REGISTRY_FILE=store.json " + c.line);
+    EXPECT_EQ(o.exit_code, 2) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const char* phrase : parsers) EXPECT_EQ(o.err.find(phrase), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/store.json"));
+  }
+}
+
+// --help says which options take one value an occurrence and may be given
+// again, and which are refused when repeated; none reads as taking a list.
+TEST_F(DdhostUsage, HelpSaysWhichOptionsMayBeRepeated) {
+  const struct {
+    const char* help;  // the command line that prints the usage
+    std::vector<std::string> repeatable, once;
+  } cases[] = {
+      {"ddhost --help", {"--set"}, {"--module", "--progid", "--profile"}},
+      {"ddhost items --help", {}, {"--kind"}},
+      {"ddhost run --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language"}},
+      {"ddhost edit --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language", "--value"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.help);
+    const auto o = Shell(c.help);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out.find(" ..."), std::string::npos) << o.out;
+    // The line of each option, from its name to the line's end.
+    const auto line = [&](const std::string& option) {
+      const auto at = o.out.find("  " + option + " ");
+      return at == std::string::npos ? std::string() : o.out.substr(at, o.out.find('\n', at) - at);
+    };
+    for (const auto& option : c.repeatable) EXPECT_NE(line(option).find("may be repeated"), std::string::npos) << option << ": " << o.out;
+    for (const auto& option : c.once) {
+      EXPECT_NE(line(option), "") << option << ": " << o.out;
+      EXPECT_EQ(line(option).find("repeat"), std::string::npos) << option << ": " << o.out;
+    }
+  }
+}
+
+// Operands after `--` cost what they are, as they do without it: many
+// names, or arguments that hold long runs of any byte, are taken at once.
+// Each line is refused before a module is loaded, so its time is the
+// command line's.
+TEST_F(DdhostUsage, OperandsAfterADoubleDashCostWhatTheyAre) {
+  const std::string ones = "\"$(head -c 100000 /dev/zero | tr '\\0' '\\1')\"";
+  const std::string missing = "ddhost: --profile missing.json: cannot be read";
+  const struct {
+    std::string line;
+    std::string says;
+  } cases[] = {
+      {"ddhost --profile missing.json show -- $(yes nothere | head -32000)", missing},
+      {"ddhost --profile missing.json show $(yes nothere | head -32000)", missing},
+      {"ddhost --profile missing.json -- show $(yes nothere | head -32000)", missing},
+      {"ddhost --profile missing.json --set tag=" + ones + " show -- $(yes \"$(printf 'a\\1b')\" | head -2000)", missing},
+      {"regsvr -- $(yes x | head -32000)", "regsvr: 'x', 'x'"},
+      {"regsvr -- " + ones + " $(yes x | head -2000)", "regsvr: 'x', 'x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 80));
+    const auto started = std::chrono::steady_clock::now();
+    const auto o = Shell("QRV_REGISTRY_FILE=store.json " + c.line);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(o.exit_code, 2) << o.err.substr(0, 300);
+    EXPECT_EQ(o.err.find(c.says), 0u) << o.err.substr(0, 300);
+    // Over 20 seconds, with no other load, where every look at an operand
+    // went through all of them; a few under load now.
+    EXPECT_LT(took, std::chrono::seconds(15)) << o.err.substr(0, 300);
+  }
 }
 
 }  // namespace

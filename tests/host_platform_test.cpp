@@ -556,7 +556,68 @@ TEST(HostModuleRegistration, AnUnknownProgIdRaisesClassNotRegistered) {
     FAIL() << "no error raised";
   } catch (const AutomationError& e) {
     EXPECT_EQ(e.Number(), REGDB_E_CLASSNOTREG);
-    EXPECT_NE(e.Description().find("No.Such.Class"), std::string::npos);
+    EXPECT_EQ(e.Description(), "the programmatic identifier No.Such.Class is not registered in the registry store " +
+                                   store.Path());
+  }
+}
+
+// A class factory whose CreateInstance answers `answer` and gives nothing.
+class EmptyFactory : public CountedObject<NoLifetimeCounter, IClassFactory> {
+ public:
+  static inline HRESULT answer = S_OK;
+  HRESULT CreateInstance(IUnknown*, const GUID&, void** out) override {
+    *out = nullptr;
+    return answer;
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+};
+
+// What DllGetClassObject answers and gives in the cases below.
+HRESULT g_classAnswer = S_OK;
+bool g_classGivesFactory = false;
+HRESULT AnswerClass(const GUID*, const GUID*, void** out) {
+  *out = nullptr;
+  if (g_classGivesFactory) {
+    auto* factory = new EmptyFactory;
+    factory->AddRef();
+    *out = static_cast<IClassFactory*>(factory);
+  }
+  return g_classAnswer;
+}
+
+// A success code is never told as an error: an entry point that answers
+// success and gives no object says so, raised with an error code of the
+// host's own; a failure is told with the module's code.
+TEST(HostModuleRegistration, ASuccessWithoutAnObjectIsNoErrorCode) {
+  const struct {
+    HRESULT classAnswer;
+    bool givesFactory;
+    HRESULT factoryAnswer, raised;
+    std::string says;
+  } cases[] = {
+      {S_OK, false, S_OK, E_POINTER,
+       "the module serves no such class (its DllGetClassObject answers success, but gives no object)"},
+      {S_FALSE, false, S_OK, E_POINTER,
+       "the module serves no such class (its DllGetClassObject answers success, but gives no object)"},
+      {CLASS_E_CLASSNOTAVAILABLE, false, S_OK, CLASS_E_CLASSNOTAVAILABLE,
+       "the module serves no such class (its DllGetClassObject answers 0x80040111)"},
+      {S_OK, true, S_OK, E_POINTER,
+       "the class's factory makes no object (its CreateInstance answers success, but gives no object)"},
+      {S_OK, true, E_NOINTERFACE, E_NOINTERFACE,
+       "the class's factory makes no object (its CreateInstance answers 0x80004002)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    g_classAnswer = c.classAnswer;
+    g_classGivesFactory = c.givesFactory;
+    EmptyFactory::answer = c.factoryAnswer;
+    try {
+      CreateInstanceThrough(AnswerClass, GUID{});
+      ADD_FAILURE() << "no error raised";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), c.raised);
+      EXPECT_EQ(e.Description(), c.says);
+    }
   }
 }
 

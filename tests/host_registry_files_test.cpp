@@ -948,6 +948,44 @@ TEST_F(HostRegistryFiles, StoreNamesOfThisProcessAloneAreRefused) {
   EXPECT_EQ(ByProgId((folder / "s.json").string()).exit_code, 0);
 }
 
+// Where no proc file system is mounted (a sandbox, a chroot that mounts
+// none), a name through /proc or /dev/fd would make a file of that name:
+// every such name is refused as where one is mounted, by its text and where
+// a link leads there, with nothing made. Run in a mount namespace of its
+// own, with an empty file system on /proc, by the tools built without
+// sanitizers (a sanitizer's runtime needs /proc), which the system loader
+// then finds their library for only on the library path.
+TEST_F(HostRegistryFiles, StoreNamesThroughProcAreRefusedWithoutProc) {
+  const std::string tools = qrvtest::PlainTools();
+  if (tools.empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no tools built without sanitizers";
+  if (qrvtest::RunCommand("unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null").exit_code != 0)
+    GTEST_SKIP() << "no mount namespace of the test's own here";
+  const fs::path folder = fs::path(store_.Folder()) / "case";
+  fs::create_directories(folder);
+  fs::create_symlink("/dev/fd/7", folder / "link.json");
+  fs::create_symlink("/proc/self", folder / "self");
+  const std::string names[] = {"/proc/self/fd/7", "/dev/fd/7", "/dev/fd/1", "/dev/stdout", "/dev/stdin",
+                               "/proc/new.json", "link.json", "self/fd/7", "/dev/fd/../x.json"};
+  const auto before = Entries(folder);
+  for (const std::string& name : names) {
+    for (const std::string& run : {Quote(tools + "/regsvr") + " " + Quote(qrvtest::ModuleFile()),
+                                   Quote(tools + "/regsvr") + " -u " + Quote(qrvtest::ModuleFile()),
+                                   Quote(tools + "/ddhost") + " --progid QRVTMB_HC9B30201 info"}) {
+      SCOPED_TRACE(name + ": " + run);
+      // What the namespace's /proc holds after the run, on a line of its own.
+      const std::string inside = "mount -t tmpfs none /proc && cd " + Quote(folder.string()) + " && LD_LIBRARY_PATH=" +
+                                 Quote(tools) + " QRV_REGISTRY_FILE=" + Quote(name) + " " + run +
+                                 " 7>/dev/null; status=$?; echo; ls -A /proc; exit $status";
+      const auto o = qrvtest::RunCommand("unshare -m sh -c " + Quote(inside), store_.Folder() + "/stderr.txt");
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_NE(o.err.find("QRV_REGISTRY_FILE '" + name + "' leads through /proc"), std::string::npos) << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      EXPECT_EQ(o.out, "\n") << "made in /proc or said on standard output";
+      EXPECT_EQ(Entries(folder), before);
+    }
+  }
+}
+
 // A new store behind a symbolic link to a place not there yet, to the store
 // file or to a folder on its way, is made where the link leads, with the
 // folders it needs (a relative link taken from the link's own folder), and
@@ -1070,7 +1108,8 @@ TEST_F(HostRegistryFiles, ARunByProgIdSeesOneStateOfAChangingStore) {
       EXPECT_EQ(qrvtest::JsonValues(o.out).size(), 1u) << o.out;
     } else {
       EXPECT_EQ(o.exit_code, 1);
-      EXPECT_NE(o.err.find("the programmatic identifier QRVTMB_HC9B30201.KernelInformation is not registered"),
+      EXPECT_NE(o.err.find("the programmatic identifier QRVTMB_HC9B30201.KernelInformation is not registered in the "
+                           "registry store " + store + "\n"),
                 std::string::npos)
           << o.err;
     }

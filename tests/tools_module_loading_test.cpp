@@ -473,6 +473,84 @@ TEST_F(ModuleLoading, AModuleThatChangesFolderOrEnvironmentMovesNoRegistration) 
   }
 }
 
+// A new store gets the mode the umask the tool started with gives, not the
+// one a module's code sets as it is loaded (0, as a daemon does), and its
+// folders too. The module here is the real one behind a stand-in that does so.
+TEST_F(ModuleLoading, ANewStoreTakesTheUmaskTheToolStartedWith) {
+  const fs::path folder = store_.Folder(), store = folder / "new/deeper/s.json";
+  const auto o = Run("umask 027 && QRV_REGISTRY_FILE=" + Quote(store.string()) + " QRV_FORWARD_UMASK=1 QRV_FORWARD_TO=" +
+                     Quote(QRV_MODULE_FILE) + " " + Quote(QRV_REGSVR_FILE) + " " + Quote(QRV_DEFAULT_SIGNALS_FILE));
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  struct stat st{};
+  ASSERT_EQ(::stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const fs::path made : {folder / "new", folder / "new/deeper"}) {
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u) << made;
+  }
+}
+
+// regsvr says what became of the store, not what it guessed: a module whose
+// entry point answers success and registers (or removes) nothing is told as
+// such, with the store as it is: left as it was, or not there and not made.
+// Once something was asked, the store as it was is told as before.
+TEST_F(ModuleLoading, RegsvrSaysWhatBecameOfTheStore) {
+  const fs::path store = fs::path(store_.Folder()) / "s.json";
+  const std::string module = QRV_DEFAULT_SIGNALS_FILE;
+  const auto regsvr = [&](const std::string& environment, const std::string& flag) {
+    return Run("QRV_REGISTRY_FILE=" + Quote(store.string()) + " QRV_FORWARD_TO=" + Quote(QRV_MODULE_FILE) + " " +
+               environment + Quote(QRV_REGSVR_FILE) + flag + " " + Quote(module));
+  };
+  const std::string nothing = "QRV_FORWARD_REGISTER_NOTHING=1 ";
+  const struct {
+    std::string name, environment, flag, says;
+    bool stored;  // the store there after the run
+  } steps[] = {
+      {"nothing registered, no store", nothing, "",
+       "DllRegisterServer in " + module + " succeeded, but registered nothing: the registry store " + store.string() +
+           " does not exist, and was not made\n", false},
+      {"nothing removed, no store", nothing, " -u",
+       "DllUnregisterServer in " + module + " succeeded, but removed nothing: the registry store " + store.string() +
+           " does not exist\n", false},
+      {"nothing removed of no registration, no store", "", " -u",
+       "DllUnregisterServer in " + module + " succeeded: nothing was registered (registry store " + store.string() + ")\n",
+       false},
+      {"registered", "", "", "DllRegisterServer in " + module + " succeeded (registry store " + store.string() + ")\n", true},
+      {"already registered", "", "",
+       "DllRegisterServer in " + module + " succeeded: already registered (registry store " + store.string() + ")\n", true},
+      {"nothing registered, a store", nothing, "",
+       "DllRegisterServer in " + module + " succeeded, but registered nothing (registry store " + store.string() +
+           ", left as it was)\n", true},
+      {"nothing removed, a store", nothing, " -u",
+       "DllUnregisterServer in " + module + " succeeded, but removed nothing (registry store " + store.string() +
+           ", left as it was)\n", true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto o = regsvr(step.environment, step.flag);
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out, "regsvr: " + step.says);
+    EXPECT_EQ(fs::exists(store), step.stored);
+  }
+}
+
+// A store written as asked exits 0 even where the report cannot be written:
+// a module whose code closes every descriptor and puts /dev/null on 0 to 2,
+// as a daemon does, leaves regsvr no standard stream of its own to say it
+// on, and the registration, and its removal, are done all the same.
+TEST_F(ModuleLoading, AStoreWrittenAsAskedExitsZeroWithoutItsReport) {
+  const fs::path store = fs::path(store_.Folder()) / "s.json";
+  for (const std::string flag : {"", " -u"}) {
+    SCOPED_TRACE(flag);
+    const auto o = Run("QRV_REGISTRY_FILE=" + Quote(store.string()) + " QRV_FORWARD_DAEMON=1 QRV_FORWARD_TO=" +
+                       Quote(QRV_MODULE_FILE) + " " + Quote(QRV_REGSVR_FILE) + flag + " " + Quote(QRV_DEFAULT_SIGNALS_FILE));
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    const std::string registered = qrvtest::ReadBytes(store.string());
+    EXPECT_EQ(registered.find("QRVTMB_HC9B30201.KernelInformation") != std::string::npos, flag.empty()) << registered;
+  }
+}
+
 // An entry point the loader gives a place outside the module's code (an
 // indirect function whose chooser answers data) is refused by the trial and
 // by the tool alike, in one line, before the tools call it.

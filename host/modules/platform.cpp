@@ -56,7 +56,7 @@ void* LoadedModule::Symbol(const char* name) const { return dlsym(handle_, name)
 // module and this library share one copy of the registry (the module links
 // the host library, it does not carry it), so the calls join the transaction
 // opened here on the same thread.
-HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
+HRESULT LoadedModule::RunRegistration(const char* entry, Outcome* outcome) const {
   // A store that cannot be changed is refused before the entry point runs, and
   // one that cannot be written at the end leaves nothing changed.
   registry::Transaction all;
@@ -65,7 +65,7 @@ HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
     const HRESULT hr = reinterpret_cast<DllSimpleFn>(Symbol(entry))();
     if (Failed(hr)) return hr;
     const bool wrote = all.Commit();
-    if (changed) *changed = wrote;
+    if (outcome) *outcome = {wrote, all.Asked()};
     return hr;
   } catch (const AutomationError& e) {
     SetErrorInfo({e.Source(), e.Description()});
@@ -73,8 +73,10 @@ HRESULT LoadedModule::RunRegistration(const char* entry, bool* changed) const {
   }
 }
 
-HRESULT LoadedModule::RegisterServer(bool* changed) const { return RunRegistration("DllRegisterServer", changed); }
-HRESULT LoadedModule::UnregisterServer(bool* changed) const { return RunRegistration("DllUnregisterServer", changed); }
+HRESULT LoadedModule::RegisterServer(Outcome* outcome) const { return RunRegistration("DllRegisterServer", outcome); }
+HRESULT LoadedModule::UnregisterServer(Outcome* outcome) const {
+  return RunRegistration("DllUnregisterServer", outcome);
+}
 bool LoadedModule::CanUnloadNow() const {
   return reinterpret_cast<DllSimpleFn>(Symbol("DllCanUnloadNow"))() == S_OK;
 }
@@ -83,16 +85,23 @@ ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const
   void* out = nullptr;
   HRESULT hr = getClassObject(&clsid, &IClassFactory::IID, &out);
   if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  if (Failed(hr) || !out)
+  // A success that gives nothing is no error code of the module's own to tell.
+  if (Failed(hr))
     throw AutomationError(hr, "ClassFactory",
                           "the module serves no such class (its DllGetClassObject answers " + HexResult(hr) + ")");
+  if (!out)
+    throw AutomationError(E_POINTER, "ClassFactory",
+                          "the module serves no such class (its DllGetClassObject answers success, but gives no object)");
   auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
   out = nullptr;
   hr = factory->CreateInstance(nullptr, IUnknown::IID, &out);
   if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  if (Failed(hr) || !out)
+  if (Failed(hr))
     throw AutomationError(hr, "ClassFactory",
                           "the class's factory makes no object (its CreateInstance answers " + HexResult(hr) + ")");
+  if (!out)
+    throw AutomationError(E_POINTER, "ClassFactory",
+                          "the class's factory makes no object (its CreateInstance answers success, but gives no object)");
   return ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(out));
 }
 
@@ -114,7 +123,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
   registry::Snapshot store;
   auto clsidText = registry::GetValue(progId + "\\CLSID");
   if (!clsidText)
-    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered");
+    throw AutomationError(REGDB_E_CLASSNOTREG, "Registry", "the programmatic identifier " + progId + " is not registered in the registry store " + registry::StorePath());
   GUID clsid;
   try {
     clsid = GUID::Parse(*clsidText);

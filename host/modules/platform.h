@@ -41,10 +41,14 @@ class LoadedModule {
   // The module's DllRegisterServer / DllUnregisterServer inside one registry
   // transaction: the store is written once when the entry point succeeds, and
   // not at all when it fails or the write does (SELFREG_E_CLASS, the reason
-  // left as error information). `changed`, when given, tells whether the
-  // store changed.
-  HRESULT RegisterServer(bool* changed = nullptr) const;
-  HRESULT UnregisterServer(bool* changed = nullptr) const;
+  // left as error information). `outcome`, when given, tells whether the
+  // store changed and whether the module asked for any change at all.
+  struct Outcome {
+    bool changed = false;
+    bool asked = false;
+  };
+  HRESULT RegisterServer(Outcome* outcome = nullptr) const;
+  HRESULT UnregisterServer(Outcome* outcome = nullptr) const;
   bool CanUnloadNow() const;
   // Through DllGetClassObject and the class factory (CreateInstanceThrough);
   // throws AutomationError naming the file and the class.
@@ -57,7 +61,7 @@ class LoadedModule {
  private:
   LoadedModule() = default;
   void* Symbol(const char* name) const;
-  HRESULT RunRegistration(const char* entry, bool* changed) const;
+  HRESULT RunRegistration(const char* entry, Outcome* outcome) const;
   std::string path_;
   void* handle_ = nullptr;
 };

@@ -47,6 +47,7 @@ struct Pending {
   Store current;
   int lock = -1;  // the store as read, locked until the outermost transaction ends (-1: there was none)
   std::vector<Savepoint> savepoints;
+  std::size_t asks = 0;  // the calls so far that asked to set or remove a value
 
   void Forget() {
     if (lock >= 0) ::close(lock);
@@ -168,7 +169,10 @@ std::string Judged(const std::string& store, const std::string& origin) {
 Transaction::Transaction() {
   Pending& p = t_pending;
   p.savepoints.push_back({p.read, {}});
+  asksBefore_ = p.asks;
 }
+
+bool Transaction::Asked() const { return t_pending.asks != asksBefore_; }
 
 Transaction::~Transaction() {
   Pending& p = t_pending;
@@ -275,6 +279,7 @@ void PinStorePath() {
   }
   pinned.pinned = true;
   g_pinned = std::move(pinned);
+  PinCreationMask();
 }
 
 std::string StorePath() {
@@ -324,6 +329,7 @@ std::string StorePathNow() {
 }  // namespace
 
 void SetValue(const std::string& key, const std::string& name, const std::string& value) {
+  ++t_pending.asks;
   Transact([&](Pending& p) {
     if (const auto k = p.current.find(key); k != p.current.end()) {
       const auto v = k->second.find(name);
@@ -352,6 +358,7 @@ bool KeyExists(const std::string& key) {
 }
 
 bool DeleteTree(const std::string& key) {
+  ++t_pending.asks;
   return Transact([&](Pending& p) {
     bool removed = false;
     if (const auto k = p.current.find(key); k != p.current.end()) {
@@ -365,6 +372,7 @@ bool DeleteTree(const std::string& key) {
 }
 
 bool DeleteValue(const std::string& key, const std::string& name) {
+  ++t_pending.asks;
   return Transact([&](Pending& p) {
     auto k = p.current.find(key);
     if (k == p.current.end() || k->second.count(name) == 0) return false;

@@ -36,7 +36,8 @@ std::string StorePath();
 // the process: taken from the environment and the current folder as they are
 // now, before a module's code runs, which may set either as it likes. A
 // relative name is taken from the current folder of now even where the
-// module's code has changed folder since (then named in full from it).
+// module's code has changed folder since (then named in full from it). The
+// umask of now is kept too: a new store is made with it.
 void PinStorePath();
 
 // The calling thread's registry calls from here to Commit reach the store
@@ -58,9 +59,13 @@ class QRV_HOST_EXPORT Transaction {
   // writes it then. Throws AutomationError when the write fails, and the
   // store stays as it was.
   bool Commit();
+  // True when a call in the transaction asked to set or remove a value,
+  // whatever that changed: a value set to the text it had is asked, and no change.
+  bool Asked() const;
 
  private:
   bool committed_ = false;
+  std::size_t asksBefore_ = 0;
 };
 
 // One state of the store for a caller that looks several things up: the store

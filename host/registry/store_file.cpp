@@ -580,6 +580,22 @@ void CheckWritable(const std::string& path, const std::string& target, bool exis
     throw Unwritable(path, "the file is read-only (no write permission for anyone)");
 }
 
+// The umask the tool started with, pinned with the store's name: a module's
+// code may set another as it is loaded (0, as a daemon does), which would make
+// a new store anyone's to write.
+std::optional<mode_t> g_creationMask;
+
+// What `make` answers, made with the pinned umask in force; the process's
+// own is put back after.
+template <class Make>
+auto MadeWithPinnedMask(Make make) {
+  if (!g_creationMask) return make();
+  const mode_t now = ::umask(*g_creationMask);
+  const auto made = make();
+  ::umask(now);
+  return made;
+}
+
 // The folders a new store needs, made one by one from the first that is
 // missing; unless kept, the ones this run made go again (deepest first) when
 // the store could not be written, so a failed write leaves nothing behind.
@@ -593,7 +609,7 @@ class NewFolders {
       if (at == at.root_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (::mkdir(it->c_str(), 0777) == 0) {
+      if (MadeWithPinnedMask([&] { return ::mkdir(it->c_str(), 0777); }) == 0) {
         made_.push_back(*it);
       } else if (errno != EEXIST) {  // one another writer made is theirs to keep
         const int why = errno;
@@ -747,7 +763,8 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   int created = -1;
   for (int attempt = 0; created < 0 && attempt < 100; ++attempt) {
     tmp = ".qrv-registry." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
-    created = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    created = MadeWithPinnedMask(
+        [&] { return ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666); });
     if (created < 0 && errno != EEXIST) break;
   }
   if (created < 0) {
@@ -819,6 +836,12 @@ bool Save(const std::string& path, const Store& store, bool replace) {
   UniqueFd sync(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (sync >= 0) (void)::fsync(sync);
   return true;
+}
+
+void PinCreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  g_creationMask = mask;
 }
 
 void RefuseUnwritable(const std::string& path) {

@@ -24,6 +24,10 @@ Store Load(const std::string& path, int& lock, bool shared = false);
 // cannot be written.
 bool Save(const std::string& path, const Store& store, bool replace);
 
+// Takes the umask as it is now for every new store and its folders from
+// then on (PinStorePath does so), whatever umask the process has later.
+void PinCreationMask();
+
 // Raises AutomationError, as Save would, when `path` names no file a store
 // could be written to, or a store file this user may not write.
 void RefuseUnwritable(const std::string& path);

@@ -28,6 +28,8 @@ namespace {
 // tool never writes into a file of the module's.
 host::OwnDescriptor g_streams[3];
 bool g_streamsKnown = false;
+// The standard streams the caller closed, which hold the tool's stand-in.
+bool g_closed[3] = {};
 
 bool StillTheTools(int fd) { return !g_streamsKnown || fd < 0 || fd > 2 || g_streams[fd].StillOurs(); }
 
@@ -86,6 +88,7 @@ void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
 void GuardStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    g_closed[fd] = true;
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) {
       ::dup2(null, fd);
@@ -103,6 +106,12 @@ void GuardStandardStreams() {
   fileSize.sa_flags = SA_SIGINFO;
   sigemptyset(&fileSize.sa_mask);
   ::sigaction(SIGXFSZ, &fileSize, nullptr);
+}
+
+std::optional<std::string> ClosedStream(int fd) {
+  static constexpr const char* kNames[] = {"standard input", "standard output", "standard error"};
+  if (fd < 0 || fd > 2 || !g_closed[fd] || !StillTheTools(fd)) return std::nullopt;
+  return kNames[fd];
 }
 
 void WriteOut(std::string_view text) {
@@ -135,20 +144,25 @@ int ReportOutputError(std::string_view tool, const OutputError& e) {
 
 namespace {
 
-// The operands after `--` as the parser sees them: the marker, the operand's
-// index, the marker again. The marker is a run of U+0001 longer than any an
-// argument holds, so no argument typed can read as a mask.
-struct Masks {
-  std::string marker;
-  std::vector<std::string> operands;
-};
-
-Masks& TheMasks() {
-  static Masks masks;
-  return masks;
+// The operands after `--` as the parser sees them: a NUL, the operand's
+// index, a NUL. No argument can hold a NUL, so no argument typed reads as a
+// mask, and a mask is told, and its operand found, by its own few bytes.
+std::vector<std::string>& TheOperands() {
+  static std::vector<std::string> operands;
+  return operands;
 }
 
-std::string Mask(std::size_t index) { return TheMasks().marker + std::to_string(index) + TheMasks().marker; }
+std::string Mask(std::size_t index) { return '\0' + std::to_string(index) + '\0'; }
+
+// The operand of the mask at the start of `text`, and the mask's length.
+std::optional<std::pair<const std::string*, std::size_t>> MaskAt(std::string_view text) {
+  const std::vector<std::string>& operands = TheOperands();
+  if (text.size() < 3 || text[0] != '\0') return std::nullopt;
+  std::size_t index = 0, at = 1;
+  for (; at < text.size() && at < 21 && text[at] >= '0' && text[at] <= '9'; ++at) index = index * 10 + (text[at] - '0');
+  if (at == 1 || at >= text.size() || text[at] != '\0' || index >= operands.size()) return std::nullopt;
+  return std::make_pair(&operands[index], at + 1);
+}
 
 // Where the options end: the index of the `--` that ends them (the end of
 // `args` when none does), whether a command came before it, and which
@@ -235,45 +249,41 @@ std::vector<std::string> CommandLine(const CLI::App& app, int argc, char** argv,
   // The parser has no way to take an argument as an operand whatever it
   // reads as (an option, a command, a second `--`): it gets a mask that reads
   // as nothing but an operand, and the operand's text comes back in its place.
-  Masks& masks = TheMasks();
-  masks.marker = "\x01";
-  for (int i = 1; i < argc; ++i)
-    while (std::string_view(argv[i]).find(masks.marker) != std::string_view::npos) masks.marker += '\x01';
   std::size_t first = 0;
   if (!end.command && !operands.empty() && NamesCommand(app, operands.front())) args.push_back(operands[first++]);
   for (std::size_t i = first; i < operands.size(); ++i) {
-    masks.operands.push_back(operands[i]);
-    args.push_back(Mask(masks.operands.size() - 1));
+    TheOperands().push_back(std::move(operands[i]));
+    args.push_back(Mask(TheOperands().size() - 1));
   }
   return args;
 }
 
 void Parse(CLI::App& app, int argc, char** argv, std::initializer_list<std::string_view> flags) {
   std::vector<std::string> args = CommandLine(app, argc, argv, flags);
-  if (!TheMasks().operands.empty()) UnmaskValues(app);
-  std::vector<char*> pointers;
-  for (auto& a : args) pointers.push_back(a.data());
-  app.parse(static_cast<int>(pointers.size()), pointers.data());
+  if (!TheOperands().empty()) UnmaskValues(app);
+  // Given as texts, not C strings: a mask holds NUL bytes. The parser takes
+  // them last first, without the program's name.
+  if (!args.empty()) {
+    if (app.get_name().empty()) app.name(args.front());
+    args.erase(args.begin());
+  }
+  std::reverse(args.begin(), args.end());
+  app.parse(std::move(args));
 }
 
 std::optional<std::string> Operand(std::string_view arg) {
-  const Masks& masks = TheMasks();
-  for (std::size_t i = 0; i < masks.operands.size(); ++i)
-    if (arg == Mask(i)) return masks.operands[i];
-  return std::nullopt;
+  const auto mask = MaskAt(arg);
+  if (!mask || mask->second != arg.size()) return std::nullopt;
+  return *mask->first;
 }
 
 std::string Unmasked(std::string_view text) {
-  const Masks& masks = TheMasks();
-  if (masks.operands.empty()) return std::string(text);
+  if (text.find('\0') == std::string_view::npos) return std::string(text);
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t i = masks.operands.size();
-    if (text.substr(at).starts_with(masks.marker))
-      for (i = 0; i < masks.operands.size() && !text.substr(at).starts_with(Mask(i));) ++i;
-    if (i < masks.operands.size()) {
-      out += masks.operands[i];
-      at += Mask(i).size();
+    if (const auto mask = MaskAt(text.substr(at))) {
+      out += *mask->first;
+      at += mask->second;
     } else {
       out += text[at++];
     }
@@ -299,16 +309,23 @@ std::optional<std::string> OperandMissing(const std::string& message) {
   return std::nullopt;
 }
 
-// The parser's words for a value missing or an option given too often, in
-// the tools' own; its other messages read well as they are.
-std::string Worded(const std::string& message) {
+// The parser's other messages in the tools' own words; none of its own
+// phrasings reaches a user. What no rule here words (nothing the tools'
+// options can meet) is said plainly as a command line not taken.
+std::string Worded(const CLI::ParseError& e) {
   static const std::regex missing(R"(^(-\S+): \d+ required .+ missing$)");
   static const std::regex repeated(R"(^(-\S+): At Most \d+ required but received (\d+)$)");
+  static const std::regex excludes(R"(^(-\S+) excludes (-\S+)$)");
+  const std::string message = e.what();
   if (auto operand = OperandMissing(message)) return *operand;
   std::smatch m;
   if (std::regex_match(message, m, missing)) return m[1].str() + ": its value is missing";
   if (std::regex_match(message, m, repeated)) return m[1].str() + ": given " + m[2].str() + " times, but it is taken once";
-  return message;
+  if (std::regex_match(message, m, excludes))
+    return m[1].str() + " and " + m[2].str() + " exclude each other: give one of them";
+  // The options' own checks (OneOf) say "OPTION: why" in the tools' words already.
+  if (dynamic_cast<const CLI::ValidationError*>(&e)) return message;
+  return "the command line cannot be taken as given";
 }
 
 // The parser's message in the tools' words. Arguments left over are listed in
@@ -317,18 +334,13 @@ std::string Worded(const std::string& message) {
 std::string Said(const CLI::App& app, const CLI::ParseError& e, const std::optional<ValueTaken>& taken) {
   const std::vector<std::string> extras = app.remaining(true);
   if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && !extras.empty()) {
-    const bool one = extras.size() == 1;
     std::string message;
-    if (taken) {
-      for (const auto& extra : extras) message += (message.empty() ? "'" : ", '") + extra + "'";
-      return taken->Said() + ", and " + message + (one ? " is" : " are") + " not expected";
-    }
-    message = one ? "The following argument was not expected:" : "The following arguments were not expected:";
-    for (const auto& extra : extras) message += " " + extra;
-    return message;
+    for (const auto& extra : extras) message += (message.empty() ? "'" : ", '") + extra + "'";
+    message += extras.size() == 1 ? " is not expected" : " are not expected";
+    return taken ? taken->Said() + ", and " + message : message;
   }
   if (const auto operand = OperandMissing(e.what()); operand && taken) return taken->Said() + ", so " + *operand;
-  return Worded(e.what());
+  return Worded(e);
 }
 
 bool TakesNameValue(const CLI::Option& option, std::initializer_list<std::string_view> name_value) {

@@ -20,6 +20,11 @@ namespace tools {
 // (the tool's own writes so whatever a module's code sets the signals to).
 void GuardStandardStreams();
 
+// The standard stream `fd` by its name ("standard input") where the caller
+// had closed it and it still holds the tool's stand-in: a name that leads to
+// it (/dev/stdin) names no file the caller gave.
+std::optional<std::string> ClosedStream(int fd);
+
 // Standard output could not be written; `ReaderGone()` when the reader closed
 // the pipe (`ddhost dump | head`), which ends a tool quietly.
 class OutputError : public std::runtime_error {

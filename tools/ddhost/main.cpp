@@ -202,6 +202,10 @@ GivenValue NameValue(const std::string& option, const std::string& text) {
 
 Inputs ReadInputs(const Options& o) {
   Inputs in;
+  // A closed standard stream holds the tool's stand-in, which is no input.
+  if (const auto fd = o.profile.empty() ? std::nullopt : host::StandardStreamNamed(host::JudgedName(o.profile)))
+    if (const auto closed = tools::ClosedStream(*fd))
+      throw UsageError("--profile " + o.profile + ": cannot be read: " + *closed + " is closed");
   if (!o.profile.empty())
     host::Doing("reading the profile " + o.profile, [&] {
       in.profile.origin = "--profile " + o.profile;
@@ -542,8 +546,11 @@ int Main(int argc, char** argv) {
   auto* progid = app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
   module->excludes(progid);
   // One value an occurrence, as for every option: a vector option of the
-  // parser would take every argument up to the next option.
-  app.add_option("--set", o.sets, "NAME=VALUE: a current value before computing (repeatable)")->allow_extra_args(false);
+  // parser would take every argument up to the next option, and its usage
+  // would say so. The options that may be given again say it.
+  app.add_option("--set", o.sets, "a current value before computing; may be repeated")
+      ->allow_extra_args(false)
+      ->option_text("NAME=VALUE");
   auto* profile = app.add_option("--profile", o.profile, "JSON file with an object of current values");
   app.add_flag("--log", o.log, "add the message-log lines written during each computation");
 
@@ -564,14 +571,19 @@ int Main(int argc, char** argv) {
     // Read by the value rule below, not by the parser's own conversion.
     sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)");
     // Split here, not by the parser, which takes an empty entry for a missing value.
-    sub->add_option("--abort-methods", o.abort_methods, "the abort-method list, M1,M2,... (an empty entry names nothing)")
-        ->allow_extra_args(false);
-    sub->add_option("--response", o.responses, "CMD=CODE[@N]: the instrument answers command CMD with CODE (only its N-th exchange)")
-        ->allow_extra_args(false);
+    sub->add_option("--abort-methods", o.abort_methods,
+                    "the abort-method list, names separated by commas (an empty entry names nothing); may be repeated")
+        ->allow_extra_args(false)
+        ->option_text("M1,M2");
+    sub->add_option("--response", o.responses,
+                    "the instrument answers command CMD with CODE (only its N-th exchange); may be repeated")
+        ->allow_extra_args(false)
+        ->option_text("CMD=CODE[@N]");
     sub->add_option("--language", o.language, "language of the prompts (default en)")
         ->check(tools::OneOf({"en", "de", "fr", "kt", "it"}));
-    sub->add_option("--device-set", o.device_sets, "NAME=VALUE: a parameter the instrument keeps, in the instrument alone")
-        ->allow_extra_args(false);
+    sub->add_option("--device-set", o.device_sets, "a parameter the instrument keeps, in the instrument alone; may be repeated")
+        ->allow_extra_args(false)
+        ->option_text("NAME=VALUE");
   }
 
   try {
@@ -611,7 +623,7 @@ int Main(int argc, char** argv) {
       if (arg.size() > 1 && arg.front() == '-' && !tools::Operand(arg)) {
         const std::string name = arg.substr(0, arg.find('='));
         std::string commands;
-        for (auto* sub : {run, edit})
+        for (auto* sub : {items, run, edit})
           if (sub->get_option_no_throw(name)) commands += (commands.empty() ? "" : " and ") + sub->get_name();
         // Given with a command that does not take it, it is that command's
         // to refuse: moving it elsewhere would not help.

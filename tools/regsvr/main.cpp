@@ -1,7 +1,10 @@
 // regsvr: registers an in-process server in the registry store (or removes
 // its registration with -u) by calling the module's own DllRegisterServer or
 // DllUnregisterServer, as a component platform's registration tool does.
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +39,22 @@ int RefuseUnknownOption(const std::string& arg) {
       arg.starts_with("--") ? "" : "; a module file whose name starts with '-' goes after -- (regsvr -- " + arg + ")";
   tools::Report("regsvr", "'" + arg + "' is no option" + dashed, tools::kHelpHint);
   return kExitUsage;
+}
+
+// What became of the store, as it is now: a success that changed nothing
+// says why, never claiming a change or a registration it did not see.
+std::string StoreOutcome(bool unregister, const host::LoadedModule::Outcome& done, const std::string& store) {
+  if (done.changed) return "succeeded (registry store " + store + ")";
+  struct stat st{};
+  const bool missing = ::stat(store.c_str(), &st) != 0 && errno == ENOENT;
+  if (!done.asked || (missing && !unregister)) {
+    const std::string nothing = unregister ? "succeeded, but removed nothing" : "succeeded, but registered nothing";
+    return nothing + (!missing    ? " (registry store " + store + ", left as it was)"
+                      : unregister ? ": the registry store " + store + " does not exist"
+                                   : ": the registry store " + store + " does not exist, and was not made");
+  }
+  return (unregister ? "succeeded: nothing was registered" : "succeeded: already registered") +
+         std::string(" (registry store ") + store + ")";
 }
 
 int Main(int argc, char** argv) {
@@ -82,7 +101,7 @@ int Main(int argc, char** argv) {
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   // Loaded until the outcome is reported: nothing reported may need the module gone.
   std::shared_ptr<host::LoadedModule> module;
-  bool changed = false;
+  host::LoadedModule::Outcome done;
   std::string outcome;
   try {
     module = host::Doing("loading the module " + path, [&] {
@@ -94,7 +113,7 @@ int Main(int argc, char** argv) {
     });
     host::TakeErrorInfo();  // nothing left over from before the call
     const host::HRESULT hr = host::Doing((unregister ? "unregistering " : "registering ") + path, [&] {
-      return unregister ? module->UnregisterServer(&changed) : module->RegisterServer(&changed);
+      return unregister ? module->UnregisterServer(&done) : module->RegisterServer(&done);
     });
     // The module answers with a code alone; its reason says what it was doing.
     if (hr == host::E_OUTOFMEMORY) {
@@ -112,12 +131,7 @@ int Main(int argc, char** argv) {
       tools::Report("regsvr", failure);
       return kExitFailure;
     }
-    // A success that changed nothing says so: "succeeded" alone would claim a change.
-    outcome = std::string(entry) + " in " + path + " " +
-              (changed      ? "succeeded"
-               : unregister ? "succeeded: nothing was registered"
-                            : "succeeded: already registered") +
-              " (registry store " + host::registry::StorePath() + ")";
+    outcome = std::string(entry) + " in " + path + " " + StoreOutcome(unregister, done, host::registry::StorePath());
   } catch (const std::bad_alloc&) {
     throw;  // said where the tool ends, with what it was doing
   } catch (const std::exception& e) {
@@ -127,10 +141,10 @@ int Main(int argc, char** argv) {
   try {
     tools::WriteOut("regsvr: " + host::Printable(outcome) + "\n");
   } catch (const tools::OutputError& e) {
-    // The store holds the outcome; only its report is missing, so it is said
-    // where it can still be read, even when the reader went away.
+    // The store is as asked; only its report is missing, which the exit
+    // status does not make a failure of the registration. It is said where it
+    // can still be read, even when the reader went away.
     tools::Report("regsvr", outcome + ", but " + e.what());
-    return kExitFailure;
   }
   return 0;
 }
