@@ -25,7 +25,11 @@
 // - QRV_OWN_DAEMON_FIRST=FILE (its loads counted there): in the first, it
 //   closes every descriptor and opens /dev/null on 0, 1 and 2, as a daemon does;
 // - QRV_OWN_UNBLOCK_ALARM: it unblocks SIGALRM on its thread, and says it lost
-//   that where the signal is blocked again by the end.
+//   that where the signal is blocked again by the end;
+// - QRV_OWN_THREADS=FILE: first of all, it adds to FILE a line with the
+//   number of threads its process runs (Threads: in /proc/self/status);
+// - QRV_OWN_BUSY_MS=N: it runs for N milliseconds before it returns;
+// - QRV_OWN_DEEP_KIB=N: it takes N KiB of the stack.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -33,6 +37,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,7 +114,39 @@ void LoadOwnHelper(const std::string& how) {
   if (how != "kept") ::unlink(name.c_str());
 }
 
+// The line of /proc/self/status that counts the process's threads, "?" where there is none.
+std::string ThreadsLine() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return "?\n";
+  char line[256];
+  std::string found = "?\n";
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, "Threads:", 8) == 0) found = line + 8 + std::strspn(line + 8, " \t");
+  std::fclose(status);
+  return found;
+}
+
+// Takes `kib` KiB of the stack, one KiB a call.
+int Deep(int kib) {
+  volatile char room[1024];
+  room[0] = static_cast<char>(kib);
+  return kib <= 1 ? room[0] : Deep(kib - 1) + room[0];
+}
+
 [[gnu::constructor]] void InstallOwn() {
+  if (const char* threads = std::getenv("QRV_OWN_THREADS")) {
+    const int fd = ::open(threads, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const std::string line = ThreadsLine();
+    if (fd >= 0) (void)!::write(fd, line.data(), line.size());
+    if (fd >= 0) ::close(fd);
+  }
+  if (const char* busy = std::getenv("QRV_OWN_BUSY_MS")) {
+    timespec from{}, now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &from);
+    do ::clock_gettime(CLOCK_MONOTONIC, &now);
+    while ((now.tv_sec - from.tv_sec) * 1000 + (now.tv_nsec - from.tv_nsec) / 1000000 < std::atol(busy));
+  }
+  if (const char* deep = std::getenv("QRV_OWN_DEEP_KIB")) (void)Deep(std::atoi(deep));
   if (const char* stop = std::getenv("QRV_OWN_STOP"); stop && std::strchr(stop, ':')) {
     const std::string said = stop;
     const std::string file = said.substr(said.find(':') + 1);

@@ -16,6 +16,7 @@
 
 #include "host/file_names.h"
 #include "host/memory.h"
+#include "host/module_loading.h"
 #include "host/platform.h"
 #include "host/reference_host.h"
 #include "host/text.h"
@@ -673,6 +674,8 @@ int Main(int argc, char** argv) {
                          "', is not valid UTF-8 (the host shows its folder as text); move ddhost and the module to a "
                          "folder whose name is, or name another module");
     in = ReadInputs(o);
+    // The bound on the module's load is judged before the module is loaded.
+    host::LoadBound();
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;

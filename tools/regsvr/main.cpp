@@ -8,6 +8,7 @@
 
 #include "host/file_names.h"
 #include "host/memory.h"
+#include "host/module_loading.h"
 #include "host/platform.h"
 #include "host/text.h"
 #include "host/type_library.h"
@@ -66,11 +67,13 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // The store is judged before the module is loaded and any of its code
-  // runs: a store name refused is the user's input, refused first. It is
-  // kept so: the module's code may change folder or environment as it likes.
+  // The store and the bound on the module's load are judged before the
+  // module is loaded and any of its code runs: a setting refused is the
+  // user's input, refused first. They are kept so: the module's code may
+  // change folder or environment as it likes.
   try {
     host::registry::PinStorePath();
+    host::LoadBound();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
