@@ -390,15 +390,16 @@ TEST_F(ModuleLoading, AModulesConstructorFindsItsProcessRunningOneThread) {
   }
 }
 
+// The command that loads `file` with `tool`, ddhost or regsvr.
+std::string Loading(const std::string& tool, const std::string& file) {
+  return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + Quote(file) + " info" : " " + Quote(file));
+}
+
 // QRV_LOAD_SECONDS bounds the trial load: a module whose constructor runs
 // for a second and a half loads within 5 seconds and is refused within 1.
-// A malformed value is refused by both tools in one line naming it, before
-// any module's code runs or the store is touched; an empty one counts as unset.
 TEST_F(ModuleLoading, TheBoundOfALoadIsTheUsersToRaise) {
   const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
-  const auto command = [&](const std::string& tool, const std::string& file) {
-    return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + Quote(file) + " info" : " " + Quote(file));
-  };
+  const auto command = Loading;
   const std::vector<std::pair<std::string, std::string>> bounds = {
       {QRV_DDHOST_FILE, "5"}, {QRV_DDHOST_FILE, "1"}, {QRV_REGSVR_FILE, "5"}, {QRV_REGSVR_FILE, "1"}};
   qrvtest::EachRowSideBySide(bounds, [&](const std::pair<std::string, std::string>& row, std::size_t i) {
@@ -411,7 +412,14 @@ TEST_F(ModuleLoading, TheBoundOfALoadIsTheUsersToRaise) {
     EXPECT_EQ(o.err.find("cannot be loaded: loading it did not end within 1 second\n") != std::string::npos, seconds == "1")
         << o.err;
   });
+}
 
+// A malformed QRV_LOAD_SECONDS is refused by both tools in one line naming
+// it, before any module's code runs or the store is touched; an empty one
+// counts as unset.
+TEST_F(ModuleLoading, AMalformedBoundOfALoadIsRefusedBeforeAnythingRuns) {
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const auto command = Loading;
   ASSERT_EQ(Run(Quote(QRV_REGSVR_FILE) + " " + Quote(qrvtest::ModuleFile())).exit_code, 0);
   const std::string registered = qrvtest::ReadBytes(store_.Path());
   const std::string ran = store_.Folder() + "/ran";

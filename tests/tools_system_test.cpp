@@ -191,7 +191,7 @@ TEST_F(ToolsSystem, AChrootWithoutProcAndAModuleAtTheRoot) {
 // A table of open files nearly full stops a tool at whichever step meets the
 // limit first, and the message names the limit, never the file or input as
 // at fault: exit 0, or exit 1 and one line naming the step and the limit.
-// A tool needs 8 descriptors, its standard streams included. With its
+// A tool needs 6 descriptors, its standard streams included. With its
 // standard input closed a tool puts /dev/null in its place, which takes the
 // last descriptor of 3: the first file it opens meets the limit. No
 // descriptor of the test's own reaches the tool to take a place.
@@ -222,7 +222,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
   const struct {
     int limit;
     std::string input;
-  } limits[] = {{3, " <&-"}, {7, ""}, {8, ""}};
+  } limits[] = {{3, " <&-"}, {5, ""}, {6, ""}};
   for (const auto& l : limits) {
     const std::string reached = "the limit of " + std::to_string(l.limit) + " open files (ulimit -n) is reached\n";
     for (const auto& c : commands) {
@@ -230,7 +230,7 @@ TEST_F(ToolsSystem, TheLimitOnOpenFilesIsNamedWhicheverStepMeetsIt) {
       const std::string tool = c.command.substr(0, c.command.find(' '));
       const auto o = Run(env + "prlimit --nofile=" + std::to_string(l.limit) + " " + Tool(tool) +
                          c.command.substr(tool.size()) + " >/dev/null 3>&- 4>&- 5>&- 6>&-" + l.input);
-      if (l.limit == 8) {
+      if (l.limit == 6) {
         EXPECT_EQ(o.exit_code, 0) << o.err;
         continue;
       }
