@@ -823,28 +823,28 @@ TEST(ToolsDamagedModule, ManySegmentsOfOneFileAreCheckedWithinItsSize) {
 }
 
 // A module whose constructor ends the process is refused with the status it
-// gave: 0 (the trial has not got through, whatever its status says) or one a
-// trial could take for its own word (99 was once its status for memory that
-// ran out). The tool itself never loads the file.
+// gave, by each tool: 0 (the trial has not got through, whatever its status
+// says), or one a trial could once take for its own word (99 was once its
+// status for memory that ran out, 208 to 214 how it ended). The tool itself
+// never loads the file.
 TEST(ToolsDamagedModule, ALoadThatEndsTheProcessIsRefusedWithItsStatus) {
-  const struct {
-    const char* library;
-    const char* status;
-  } cases[] = {{QRV_EXITING_FILE, "0"}, {QRV_EXITING_99_FILE, "99"}};
+  const std::string libraries[] = {QRV_EXITING_FILES};
+  const std::string statuses[] = {"0", "99", "208", "214"};
+  ASSERT_EQ(std::size(libraries), std::size(statuses));
   qrvtest::TempFolder scratch("exiting-module");
   const std::string module = scratch.Path() + "/module.dll", store = scratch.Path() + "/store.json";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.library);
-    WriteFile(module, ReadFile(c.library));
+  for (std::size_t i = 0; i < std::size(libraries); ++i) {
+    SCOPED_TRACE(libraries[i]);
+    WriteFile(module, ReadFile(libraries[i]));
     WriteFile(store, "{}");
     const std::string commands[] = {"'" QRV_DDHOST_FILE "' --module '" + module + "' info",
-                                    "'" QRV_REGSVR_FILE "' '" + module + "'"};
+                                    "'" QRV_REGSVR_FILE "' '" + module + "'", "'" QRV_REGSVR_FILE "' -u '" + module + "'"};
     for (const auto& command : commands) {
       SCOPED_TRACE(command);
       const auto o = qrvtest::RunCommand("QRV_REGISTRY_FILE='" + store + "' " + command, scratch.Path() + "/err.txt");
       EXPECT_EQ(o.exit_code, 1) << o.err;
       EXPECT_NE(o.err.find(module + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
-                           c.status + ")\n"),
+                           statuses[i] + ")\n"),
                 std::string::npos)
           << o.err;
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;

@@ -197,9 +197,9 @@ TEST_F(ModuleLoading, AProcessAFileStartsInItsTrialEndsWithTheTrial) {
 // a whole copy is loaded as the file checked; a copy with one byte of its data
 // changed, which the loader loads without a word, is refused in one line as
 // replaced, and so is a named pipe, whose opening by the loader waits for a
-// writer, which the tool ends after 10 seconds. The opening to wait for is
-// the module's third: the check's, the look whether it is loaded already,
-// the trial's.
+// writer as any program's would: here the test opens it and closes it again,
+// and the loader reads nothing. The opening to wait for is the module's
+// third: the check's, the look whether it is loaded already, the trial's.
 TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
   const std::string good = qrvtest::ReadBytes(qrvtest::ModuleFile());
   // The last byte of the file's part of its last writable segment.
@@ -269,6 +269,16 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
     }
     if (!holding) fs::rename(next, module);
     if (held >= 0) ::close(held);
+    // The tool's load waits in its opening of the pipe, however long, until
+    // a writer comes.
+    for (int tries = 0; c.put == "pipe" && tries < 3000; ++tries) {
+      const int writer = ::open(module.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) {
+        ::close(writer);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     tool.join();
     if (watch >= 0) ::close(watch);
     if (c.loaded) {
@@ -282,7 +292,7 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
 }
 
 // A module whose own code, as it is loaded, installs handlers for the signals
-// the tools' load guards with (SIGSEGV, SIGBUS) and for SIGALRM, and blocks a signal
+// a fault raises (SIGSEGV, SIGBUS) and for SIGALRM, and blocks a signal
 // finds them as it set them once the tool has loaded it: the module says so
 // as it is unloaded, and its own alarm, raised then, ends nothing. (It is no
 // real server: the tools refuse it after the load, with exit 1.)
@@ -319,7 +329,8 @@ TEST_F(ModuleLoading, AModuleNamedThroughALinkToItsFileLooksBesideTheLink) {
 // started, spinning in its code, never ends a tool by a signal (the tool
 // never unloads a module it loaded, and the trial's unload is not judged by
 // that thread); a constructor that never returns in the tool's own load,
-// though it did in the trial, is refused after 10 seconds, in one line.
+// though it did in the trial, holds the tool as it would any program, past
+// the bound of the trial, until the user ends it.
 TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
   const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
   std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
@@ -337,31 +348,105 @@ TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
       EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
     }
   }
+  // Held in the tool's own load twice the trial's bound of 1 second, still
+  // running, then ended as a user ends it (SIGTERM, status 143; a job the
+  // shell runs in the background ignores SIGINT); a SIGALRM another process
+  // sends ends it as it asks (status 142).
   const std::string count = store_.Folder() + "/loads";
-  const auto started = std::chrono::steady_clock::now();
-  auto o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " timeout -s KILL 60 " + command(tools.back()));
-  EXPECT_EQ(o.exit_code, 1) << o.err;
-  EXPECT_NE(o.err.find("own_handlers.dll: cannot be loaded: loading it did not end within 10 seconds\n"), std::string::npos)
-      << o.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-  // A SIGALRM another process sends while the tool's own load waits ends the
-  // tool as it asks: the bound on the load takes no signal.
-  fs::remove(count);
-  o = Run("QRV_OWN_HANG_AFTER=" + Quote(count) + " " + command(tools.back()) + " & tool=$!; while [ \"$(stat -c %s " + Quote(count) + " 2>/dev/null)\" != 2 ]; do sleep 0.05; done; "
-          "kill -ALRM $tool; wait $tool; echo \"status $?\"");
-  EXPECT_NE(o.out.find("status 142"), std::string::npos) << o.out << o.err;
+  for (const char* sig : {"TERM", "ALRM"}) {
+    SCOPED_TRACE(sig);
+    fs::remove(count);
+    const auto o = Run("QRV_LOAD_SECONDS=1 QRV_OWN_HANG_AFTER=" + Quote(count) + " " + command(tools.back()) +
+                       " & tool=$!; while [ \"$(stat -c %s " + Quote(count) + " 2>/dev/null)\" != 2 ]; do sleep 0.05; done; " +
+                       "sleep 2; kill -0 $tool && echo held; kill -" + sig + " $tool; wait $tool; echo \"status $?\"");
+    EXPECT_NE(o.out.find("held\nstatus " + std::string(*sig == 'T' ? "143" : "142")), std::string::npos) << o.out << o.err;
+    EXPECT_EQ(o.err, "") << o.err;
+  }
   // Descriptors the module's code closes in the trial, its report's pipe
-  // among them, leave the trial's word to its standard error: the module loads.
+  // among them, leave the trial's word as it was: the module loads.
   fs::remove(count);
-  o = Run("QRV_OWN_CLOSE_FIRST=" + Quote(count) + " " + command(tools.back()));
+  const auto o = Run("QRV_OWN_CLOSE_FIRST=" + Quote(count) + " " + command(tools.back()));
   EXPECT_EQ(o.exit_code, 1) << o.err;
   EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
 }
 
+// The tool's own load runs the module's code as a program that loads a
+// library does: the module's constructor finds one thread in the process,
+// in the trial and in the tool, none of the tools' watching it.
+TEST_F(ModuleLoading, AModulesConstructorFindsItsProcessRunningOneThread) {
+  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
+  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
+  if (!qrvtest::PlainTools().empty())
+    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    const std::string threads = store_.Folder() + "/threads";
+    fs::remove(threads);
+    const auto o = Run("QRV_OWN_THREADS=" + Quote(threads) + " " + Quote(tool) +
+                       (fs::path(tool).filename() == "ddhost" ? " --module " + module + " info" : " " + module));
+    EXPECT_EQ(o.exit_code, 1) << o.err;  // no real server, refused once loaded
+    EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
+    EXPECT_EQ(qrvtest::ReadBytes(threads), "1\n1\n");  // the trial's load, the tool's own
+  }
+}
+
+// The command that loads `file` with `tool`, ddhost or regsvr.
+std::string Loading(const std::string& tool, const std::string& file) {
+  return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + Quote(file) + " info" : " " + Quote(file));
+}
+
+// QRV_LOAD_SECONDS bounds the trial load: a module whose constructor runs
+// for a second and a half loads within 5 seconds and is refused within 1.
+TEST_F(ModuleLoading, TheBoundOfALoadIsTheUsersToRaise) {
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const auto command = Loading;
+  const std::vector<std::pair<std::string, std::string>> bounds = {
+      {QRV_DDHOST_FILE, "5"}, {QRV_DDHOST_FILE, "1"}, {QRV_REGSVR_FILE, "5"}, {QRV_REGSVR_FILE, "1"}};
+  qrvtest::EachRowSideBySide(bounds, [&](const std::pair<std::string, std::string>& row, std::size_t i) {
+    const auto& [tool, seconds] = row;
+    SCOPED_TRACE(tool + " within " + seconds);
+    const auto o = qrvtest::RunCommand("QRV_OWN_BUSY_MS=1500 QRV_LOAD_SECONDS=" + seconds + " " + command(tool, module),
+                                       store_.Folder() + "/bound" + std::to_string(i) + ".txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;  // no real server: refused once loaded, or by the bound
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.err.find("cannot be loaded: loading it did not end within 1 second\n") != std::string::npos, seconds == "1")
+        << o.err;
+  });
+}
+
+// A malformed QRV_LOAD_SECONDS is refused by both tools in one line naming
+// it, before any module's code runs or the store is touched; an empty one
+// counts as unset.
+TEST_F(ModuleLoading, AMalformedBoundOfALoadIsRefusedBeforeAnythingRuns) {
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const auto command = Loading;
+  ASSERT_EQ(Run(Quote(QRV_REGSVR_FILE) + " " + Quote(qrvtest::ModuleFile())).exit_code, 0);
+  const std::string registered = qrvtest::ReadBytes(store_.Path());
+  const std::string ran = store_.Folder() + "/ran";
+  const std::string malformed[] = {"0", "3601", "-1", "1.5", " 5", "5 ", "5s", "abc", "+5", "0x10", "99999999999999999999"};
+  const std::string commands[] = {
+      command(QRV_DDHOST_FILE, module), Quote(QRV_DDHOST_FILE) + " --progid QRVTMB_HC9B30201 info",
+      command(QRV_REGSVR_FILE, module), Quote(QRV_REGSVR_FILE) + " -u " + Quote(qrvtest::ModuleFile())};
+  for (const std::string& value : malformed)
+    for (const std::string& line : commands) {
+      SCOPED_TRACE("'" + value + "': " + line);
+      const auto o = Run("QRV_OWN_THREADS=" + Quote(ran) + " QRV_LOAD_SECONDS=" + Quote(value) + " " + line);
+      const std::string tool = line.find("regsvr") != std::string::npos ? "regsvr" : "ddhost";
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(o.err, tool + ": QRV_LOAD_SECONDS is '" + value + "', not a whole number of seconds from 1 to 3600\n");
+      EXPECT_FALSE(fs::exists(ran)) << "the module's code ran";
+      EXPECT_EQ(qrvtest::ReadBytes(store_.Path()), registered);
+    }
+  for (const std::string value : {"", "3600", "0010"}) {
+    SCOPED_TRACE("'" + value + "'");
+    EXPECT_EQ(Run("QRV_LOAD_SECONDS=" + Quote(value) + " " + commands[1]).exit_code, 0);
+  }
+}
+
 // A stop in a module's constructor (a debugger's breakpoint, SIGSTOP, Ctrl-Z)
 // is no time of the load, however long it lasts: stopped past the bound of
-// 10 seconds, in the trial or in the tool's own load, and continued, the tool
-// ends as it would have without the stop.
+// 10 seconds, in the trial or in the tool's own load (which has no bound),
+// and continued, the tool ends as it would have without the stop.
 TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
   const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
   const std::vector<std::string> loads = {"1", "2"};  // the trial's, the tool's own
@@ -394,8 +479,8 @@ TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
 // file it removes or keeps), the library it needs replaced by a whole copy
 // between the trial and the tool's own load, descriptors it closes and log
 // files it opens in their place (which the trial never writes), descriptors
-// it closes and /dev/null put on 0 to 2 as a daemon does (the trial then
-// says how it ended by its exit status), and a signal it unblocks.
+// it closes and /dev/null put on 0 to 2 as a daemon does (the trial's word
+// is in memory, not on a descriptor), and a signal it unblocks.
 TEST_F(ModuleLoading, AModulesOwnLibrariesDescriptorsAndMaskStayItsOwn) {
   std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
   if (!qrvtest::PlainTools().empty())

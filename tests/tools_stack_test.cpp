@@ -119,6 +119,26 @@ TEST_F(ToolsStack, ASmallerStackEndsACommandItOutgrowsInOneLine) {
   EXPECT_GT(ranOut, 0) << "no limit was small enough to try";
 }
 
+// The trial load of a module is a copy of the tool, under its limit: a
+// module whose constructor takes more stack than a limit leaves makes the
+// trial's stack run out, which the tool says as its own, in one line, the
+// store as it was (the tool's own load would have run out the same way).
+TEST_F(ToolsStack, AStackThatRunsOutInATrialLoadIsSaidAsTheTools) {
+  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
+  for (const Command& c : {Command{"ddhost", "--module " + module + " info"}, Command{"regsvr", module},
+                           Command{"regsvr", "-u " + module, true}}) {
+    SCOPED_TRACE(c.tool + " " + c.args);
+    qrvtest::WriteBytes(store_, c.registered ? registered_ : "");
+    const auto o = qrvtest::RunCommand("env -i QRV_REGISTRY_FILE=" + Quote(store_) + " QRV_OWN_DEEP_KIB=200 prlimit --stack=" +
+                                           std::to_string(48 * kKiB) + " " + Quote(qrvtest::PlainTools() + "/" + c.tool) +
+                                           " " + c.args,
+                                       folder_.Path() + "/stderr.txt");
+    EXPECT_EQ(o.exit_code, 1) << o.err;
+    EXPECT_EQ(o.err, c.tool + ": the stack ran out: its limit of 48 KiB (ulimit -s) is too small; 64 KiB is enough\n");
+    EXPECT_EQ(qrvtest::ReadBytes(store_), c.registered ? registered_ : "") << "the store changed";
+  }
+}
+
 // Long arguments and a long environment count against the limit, as the
 // system puts them on the stack: 64 KiB beyond them is enough still.
 TEST_F(ToolsStack, EveryCommandRunsWithin64KiBBeyondItsArgumentsAndEnvironment) {

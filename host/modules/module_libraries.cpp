@@ -11,9 +11,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "host/modules/module_file.h"
+#include "host/modules/module_loading.h"
 #include "host/support/fault_signal.h"
 #include "host/support/unique_fd.h"
 
@@ -192,40 +194,35 @@ std::string CutLibrary(const std::vector<LoadedObject>& needed) {
   return "";
 }
 
-// ---- what the trial child tells on its pipe
-//
-// Records, one after another, each a kind byte and what that kind carries,
-// before the one or two bytes that say how the trial ended. The pipe is read
-// only once the child has ended, so the child keeps within the pipe's room,
-// leaving the end's bytes room too.
+// ---- what the trial child tells
 
 namespace {
 
 constexpr char kLibraryRecord = 'L';  // a library loaded: its state (struct stat), its name
 constexpr char kFaultRecord = 'B';    // a fault in a mapped file: device, inode, what its name led to then, its name
-constexpr std::size_t kEndRoom = 16;
 
-// Whole records only: the pipe is written while nobody reads it, so what is
-// written stays put, and a record larger than the room left is not begun.
-// Nothing is written where the descriptor is no longer the pipe.
-class TrialPipe {
- public:
-  explicit TrialPipe(const OwnDescriptor& done) : done_(done) {
-    const int size = done.StillOurs() ? ::fcntl(done.fd, F_GETPIPE_SZ) : 0;
-    room_ = size > 0 ? static_cast<std::size_t>(size) : 0;
-    room_ = room_ > kEndRoom ? room_ - kEndRoom : 0;
-  }
-  bool Write(const std::string& record) {
-    if (record.size() > room_ || !done_.StillOurs()) return false;
-    if (::write(done_.fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) return false;
-    room_ -= record.size();
-    return true;
-  }
+}  // namespace
 
- private:
-  const OwnDescriptor& done_;
-  std::size_t room_ = 0;
+// Laid out in the shared mapping. The libraries are records one after
+// another, each a kind byte, its state and its name, whole records only; the
+// fault has a place of its own, as its handler may come at any time.
+struct TrialWord::Shared {
+  static constexpr std::size_t kMessageRoom = 4096;
+  static constexpr std::size_t kFaultRoom = PATH_MAX + 256;
+  // Room for hundreds of libraries by long names.
+  static constexpr std::size_t kRecordsRoom = 1 << 20;
+  char end = 0, detail = 0;
+  bool stackRanOut = false;
+  std::uint32_t messageSize = 0, faultSize = 0, recordsSize = 0;
+  char message[kMessageRoom];
+  char fault[kFaultRoom];
+  char records[kRecordsRoom];
 };
+
+namespace {
+
+// The word of the trial this process is, from the fault handler; none outside a trial.
+TrialWord::Shared* g_trial = nullptr;
 
 template <typename T>
 void Append(std::string& record, const T& value) {
@@ -260,12 +257,10 @@ bool TakeName(std::string_view bytes, std::size_t& at, std::string& name) {
 // /proc/self/maps with open() and read() into buffers of its own, and finds
 // the line of the mapping that holds the faulting address.
 
-OwnDescriptor g_faultDone;
 bool g_faultToTell = false;
 struct sigaction g_previousSegv{}, g_previousBus{};
 char g_mapsChunk[4096];
 char g_mapsLine[PATH_MAX + 256];
-char g_faultRecord[PATH_MAX + 256];
 char g_faultPath[PATH_MAX];
 
 // Reads a number in base `base` at `p`, moving past it.
@@ -317,10 +312,11 @@ bool TellIfHolds(const char* line, std::size_t size, std::uintptr_t address) noe
   std::memcpy(g_faultPath, p, nameSize);
   g_faultPath[nameSize] = '\0';
   const std::uint8_t stated = ::stat(g_faultPath, &named) == 0 ? 1 : 0;
+  char* const record = g_trial->fault;
   std::size_t at = 0;
-  g_faultRecord[at++] = kFaultRecord;
-  const auto put = [&at](const void* value, std::size_t size) {
-    std::memcpy(g_faultRecord + at, value, size);
+  record[at++] = kFaultRecord;
+  const auto put = [&at, record](const void* value, std::size_t size) {
+    std::memcpy(record + at, value, size);
     at += size;
   };
   put(&major, sizeof major);
@@ -329,9 +325,9 @@ bool TellIfHolds(const char* line, std::size_t size, std::uintptr_t address) noe
   put(&stated, sizeof stated);
   put(&named, sizeof named);
   put(&nameSize, sizeof nameSize);
-  if (at + nameSize > sizeof g_faultRecord) return true;
+  if (at + nameSize > TrialWord::Shared::kFaultRoom) return true;
   put(p, nameSize);
-  if (g_faultDone.StillOurs()) [[maybe_unused]] const ssize_t ignored = ::write(g_faultDone.fd, g_faultRecord, at);
+  g_trial->faultSize = static_cast<std::uint32_t>(at);
   return true;
 }
 
@@ -357,7 +353,7 @@ void TellFaultAt(std::uintptr_t address) noexcept {
 }
 
 void OnTrialFault(int sig, siginfo_t* info, void*) {
-  if (!SentByProcess(*info) && g_faultToTell) {
+  if (!SentByProcess(*info) && g_faultToTell && g_trial) {
     TellFaultAt(reinterpret_cast<std::uintptr_t>(info->si_addr));
     g_faultToTell = false;  // told once: the fault that comes again goes to the disposition there was
   }
@@ -366,8 +362,31 @@ void OnTrialFault(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
-void TellTrialLibraries(const OwnDescriptor& done, const std::vector<LoadedObject>& needed) {
-  TrialPipe pipe(done);
+TrialWord::TrialWord() {
+  void* at = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  shared_ = new (at) Shared;
+}
+
+TrialWord::~TrialWord() { ::munmap(shared_, sizeof(Shared)); }
+
+void TrialWord::BeTheTrials() noexcept {
+  (void)::madvise(shared_, sizeof(Shared), MADV_DONTFORK);
+  g_trial = shared_;
+}
+
+void TrialWord::End(char how, char detail) noexcept {
+  shared_->detail = detail;
+  shared_->end = how;
+}
+
+void TrialWord::Say(std::string_view message) noexcept {
+  const std::size_t size = std::min(message.size(), Shared::kMessageRoom);
+  std::memcpy(shared_->message, message.data(), size);
+  shared_->messageSize = static_cast<std::uint32_t>(size);
+}
+
+void TrialWord::TellLibraries(const std::vector<LoadedObject>& needed) {
   for (const LoadedObject& object : needed) {
     // The state of the file mapped, where the name still leads to it; where
     // it leads elsewhere by now (or nowhere, or cannot be opened), no state:
@@ -378,12 +397,13 @@ void TellTrialLibraries(const OwnDescriptor& done, const std::vector<LoadedObjec
     std::string record(1, kLibraryRecord);
     Append(record, state);
     AppendName(record, object.name);
-    if (!pipe.Write(record)) break;
+    if (record.size() > Shared::kRecordsRoom - shared_->recordsSize) break;
+    std::memcpy(shared_->records + shared_->recordsSize, record.data(), record.size());
+    shared_->recordsSize += static_cast<std::uint32_t>(record.size());
   }
 }
 
-void TellTrialFaults(const OwnDescriptor& done) {
-  g_faultDone = done;
+void TrialWord::TellFaults() {
   g_faultToTell = true;
   struct sigaction tell{};
   tell.sa_sigaction = OnTrialFault;
@@ -391,6 +411,12 @@ void TellTrialFaults(const OwnDescriptor& done) {
   sigemptyset(&tell.sa_mask);
   ::sigaction(SIGSEGV, &tell, &g_previousSegv);
   ::sigaction(SIGBUS, &tell, &g_previousBus);
+}
+
+bool TellTrialStackRanOut() noexcept {
+  if (!g_trial) return false;
+  g_trial->stackRanOut = true;
+  return true;
 }
 
 bool OtherThreadsRun() {
@@ -404,46 +430,33 @@ bool OtherThreadsRun() {
   return threads > 1;
 }
 
-TrialTold ReadTrialTold(int done) {
-  // What a full pipe holds at the most, and the end.
-  constexpr std::size_t kMost = (1 << 20) + kEndRoom;
-  std::string bytes;
-  char buf[4096];
-  for (ssize_t got; bytes.size() < kMost && (got = ::read(done, buf, sizeof buf)) > 0;)
-    bytes.append(buf, static_cast<std::size_t>(got));
-  const std::string_view all(bytes);
+TrialTold TrialWord::Read() const {
+  // Each size as the trial left it, within its room, whatever wrote there.
+  const Shared& shared = *shared_;
   TrialTold told;
-  std::size_t at = 0;
-  while (at < all.size()) {
-    const std::size_t record = at++;
-    bool whole = true;
-    switch (all[record]) {
-      case kLibraryRecord: {
-        TrialLibrary library;
-        whole = Take(all, at, library.state) && TakeName(all, at, library.name);
-        if (whole) told.libraries.push_back(std::move(library));
-        break;
-      }
-      case kFaultRecord: {
-        MappedFile file;
-        std::uint32_t major = 0, minor = 0;
-        std::uint8_t stated = 0;
-        struct stat named{};
-        whole = Take(all, at, major) && Take(all, at, minor) && Take(all, at, file.inode) && Take(all, at, stated) &&
-                Take(all, at, named) && TakeName(all, at, told.faultName);
-        if (stated) told.faultNamed = named;
-        file.major = major;
-        file.minor = minor;
-        if (whole) told.faultIn = file;
-        break;
-      }
-      default:
-        whole = false;
-    }
-    if (!whole) {
-      told.end.assign(all.substr(record, 2));
-      break;
-    }
+  if (shared.end != 0) told.end = {shared.end, shared.detail};
+  told.stackRanOut = shared.stackRanOut;
+  told.message.assign(shared.message, std::min<std::size_t>(shared.messageSize, Shared::kMessageRoom));
+  const std::string_view records(shared.records, std::min<std::size_t>(shared.recordsSize, Shared::kRecordsRoom));
+  for (std::size_t at = 0; at < records.size() && records[at] == kLibraryRecord;) {
+    ++at;
+    TrialLibrary library;
+    if (!Take(records, at, library.state) || !TakeName(records, at, library.name)) break;
+    told.libraries.push_back(std::move(library));
+  }
+  const std::string_view fault(shared.fault, std::min<std::size_t>(shared.faultSize, Shared::kFaultRoom));
+  std::size_t at = 1;
+  MappedFile file;
+  std::uint32_t major = 0, minor = 0;
+  std::uint8_t stated = 0;
+  struct stat named{};
+  if (!fault.empty() && fault[0] == kFaultRecord && Take(fault, at, major) && Take(fault, at, minor) &&
+      Take(fault, at, file.inode) && Take(fault, at, stated) && Take(fault, at, named) &&
+      TakeName(fault, at, told.faultName)) {
+    file.major = major;
+    file.minor = minor;
+    told.faultIn = file;
+    if (stated) told.faultNamed = named;
   }
   return told;
 }

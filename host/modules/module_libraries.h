@@ -3,7 +3,7 @@
 // anywhere the loader looks). A tool loads a module twice, in a trial child
 // and then in its own process, and an installer may put another file under
 // any of those names in between: what the trial found is told to the tool,
-// which judges a fault of its own load by it. A library replaced by a whole
+// which judges a failure of its own load by it. A library replaced by a whole
 // copy, or by another the loader takes without a fault, is loaded, as any
 // program would load it.
 #pragma once
@@ -86,28 +86,58 @@ struct TrialLibrary {
   struct stat state {};
 };
 
-// What the trial child tells the tool on its pipe, besides how it ended.
+// What the trial child told the tool.
 struct TrialTold {
   std::vector<TrialLibrary> libraries;
   std::optional<MappedFile> faultIn;  // the file mapped where the trial faulted, and its name there
   std::string faultName;
   std::optional<struct stat> faultNamed;  // the file that name led to as the fault came
-  std::string end;  // how it ended: a code byte and its detail, empty where it said nothing
+  std::string end;      // how it ended: a code byte and its detail, empty where it said nothing
+  std::string message;  // why it failed, where it said so itself (not the loader on its standard error)
+  bool stackRanOut = false;  // its stack ran out, which the tool's would too
 };
 
-// In the trial child: tells on `done`, while it is still the trial's, the
-// libraries the loader found for the module, each with the state of the file
-// mapped, or none where its name no longer leads to that file.
-void TellTrialLibraries(const OwnDescriptor& done, const std::vector<LoadedObject>& needed);
-// In the trial child: from here on a fault (not a signal another process
-// sends) first tells on `done`, while it is still the trial's, the file
-// mapped where it happened, then goes to the disposition there was.
-void TellTrialFaults(const OwnDescriptor& done);
+// What a trial child tells the tool, in memory the two share, made before
+// the fork and written by the trial alone: a module's code neither closes it
+// nor writes to it by mistake, as it may a descriptor it did not open, and
+// nothing it writes elsewhere reads as the trial's word. A process the
+// module's code starts in the trial does not share it. The tool reads it
+// once the trial has ended. Pages are taken only as they are written.
+class TrialWord {
+ public:
+  // In the tool, before the fork. Throws std::bad_alloc where there is no memory for it.
+  TrialWord();
+  ~TrialWord();
+  TrialWord(const TrialWord&) = delete;
+  TrialWord& operator=(const TrialWord&) = delete;
+
+  // In the trial child, first of all: the word is this process's, and not
+  // shared with the processes it starts.
+  void BeTheTrials() noexcept;
+  // How it ended, said last: a code byte and its detail.
+  void End(char how, char detail = 0) noexcept;
+  // Why it failed, in its own words.
+  void Say(std::string_view message) noexcept;
+  // The libraries the loader found for the module, each with the state of
+  // the file mapped, or none where its name no longer leads to that file; as
+  // many as there is room for.
+  void TellLibraries(const std::vector<LoadedObject>& needed);
+  // From here on a fault (not a signal another process sends) first tells
+  // the file mapped where it happened, then goes to the disposition there was.
+  void TellFaults();
+
+  // In the tool, once the trial has ended.
+  TrialTold Read() const;
+
+  struct Shared;  // its layout
+
+ private:
+  Shared* shared_;
+};
+
 // Whether threads other than the calling one run in this process (a module's
 // code started them); false where /proc cannot tell.
 bool OtherThreadsRun();
-// In the tool: reads what the ended trial child told, its end code last.
-TrialTold ReadTrialTold(int done);
 
 // The first of the trial's libraries whose name no longer leads to the file
 // the trial found, as it was; "" where each still does.

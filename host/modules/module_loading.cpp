@@ -5,16 +5,13 @@
 #include <link.h>
 #include <limits.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,13 +19,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -38,11 +33,9 @@
 #include "host/modules/module_file.h"
 #include "host/modules/module_libraries.h"
 #include "host/modules/platform.h"
-#include "host/support/fault_signal.h"
 #include "host/support/file_names.h"
 #include "host/support/text.h"
 #include "host/support/unique_fd.h"
-#include "host/support/write_signals.h"
 
 namespace host {
 
@@ -270,75 +263,22 @@ class ChildrenKept {
   bool changed_ = false;
 };
 
-// How a trial child says how it ended, one byte on its own pipe: a module's
+// How a trial child says how it ended, in its word (TrialWord): a module's
 // code may end the process with any status, so no exit status can say it.
 constexpr char kTrialThrough = 'T';     // loaded, looked up and unloaded
-constexpr char kTrialFailed = 'F';      // failed, why written on its standard error
+constexpr char kTrialFailed = 'F';      // failed, why in its word
 constexpr char kTrialOutOfMemory = 'M';  // memory ran out, which is no fault of the file
-constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints next
-constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE next
+constexpr char kTrialNoServer = 'S';     // an entry point missing, its index in kServerEntryPoints its detail
+constexpr char kTrialOpenFiles = 'O';    // a table of open files full, EMFILE or ENFILE its detail
 constexpr char kTrialOtherFile = 'R';    // the name led to another file than the one checked
-constexpr char kTrialJudged = 'J';       // what the module answered is refused, why written on its standard error
+constexpr char kTrialJudged = 'J';       // what the module answered is refused, why in its word
 
-// Where it can say nothing, neither on its pipe nor on its standard error (a
-// module's code closed them, or put files of its own under their numbers,
-// which the trial never writes), its exit status says how it ended: one of
-// these, from kTrialStatusBase on, which code is not likely to end a process
-// with. The detail of a code is lost then.
-constexpr char kTrialEnds[] = {kTrialThrough,   kTrialFailed,    kTrialOutOfMemory, kTrialNoServer,
-                               kTrialOpenFiles, kTrialOtherFile, kTrialJudged};
-constexpr int kTrialStatusBase = 208;
-
-// The trial child's own descriptors: the pipe on which it says how it ended,
-// and its report, on which the loader writes too (its standard error).
-struct TrialChannels {
-  OwnDescriptor done, report;
-};
-
-// Where the module's code closed that pipe (as code that closes every
-// descriptor it did not open does), the trial says how it ended on its
-// standard error, its report, on a line of its own that starts so.
-constexpr std::string_view kTrialEndLine = "qrv trial ended: ";
-
-// Ends the trial child, having said how first: on its pipe, else on its
-// standard error, each only while it is still the trial's; its exit status
-// says it too.
-[[noreturn]] void EndTrial(const TrialChannels& channels, char how, char detail = 0) noexcept {
-  const char said[2] = {how, detail};
-  const ssize_t size = how == kTrialNoServer || how == kTrialOpenFiles ? 2 : 1;
-  if (!channels.done.StillOurs() || ::write(channels.done.fd, said, static_cast<std::size_t>(size)) != size) {
-    char line[64];
-    const int n = std::snprintf(line, sizeof line, "\n%.*s%c%02x\n", static_cast<int>(kTrialEndLine.size()),
-                                kTrialEndLine.data(), how, static_cast<unsigned char>(detail));
-    if (n > 0 && channels.report.StillOurs())
-      [[maybe_unused]] const ssize_t ignored = ::write(channels.report.fd, line, static_cast<std::size_t>(n));
-  }
-  const auto* end = std::find(std::begin(kTrialEnds), std::end(kTrialEnds), how);
-  ::_exit(kTrialStatusBase + static_cast<int>(end - std::begin(kTrialEnds)));
-}
-
-// How the trial said it ended by its exit status alone; "" where that is no
-// status of the trial's.
-std::string TrialEndOfStatus(int status) {
-  const int index = WIFEXITED(status) ? WEXITSTATUS(status) - kTrialStatusBase : -1;
-  return index >= 0 && index < static_cast<int>(std::size(kTrialEnds)) ? std::string(1, kTrialEnds[index]) : "";
-}
-
-// How the trial said it ended on its standard error, where its pipe was
-// closed (the code and its detail, as on the pipe); the line is taken out of
-// `text`. "" where it did not.
-std::string TrialEndSaidIn(std::string& text) {
-  for (std::size_t at = text.find(kTrialEndLine); at != std::string::npos; at = text.find(kTrialEndLine, at + 1)) {
-    if (at != 0 && text[at - 1] != '\n') continue;
-    const std::size_t code = at + kTrialEndLine.size();
-    if (code + 3 > text.size()) break;
-    const std::string detail = text.substr(code + 1, 2);
-    if (detail.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
-    const std::string end = {text[code], static_cast<char>(std::stoi(detail, nullptr, 16))};
-    text.erase(at, std::min(text.size(), code + 4) - at);
-    return end;
-  }
-  return "";
+// Ends the trial child, having said how first. _exit, not exit: no handler
+// of the caller's (atexit, the leak check of a sanitizer, stdio's buffers of
+// the caller's output) runs in the copy.
+[[noreturn]] void EndTrial(TrialWord& word, char how, char detail = 0) noexcept {
+  word.End(how, detail);
+  ::_exit(0);
 }
 
 // Whether the address space this process may still take lacks room for
@@ -388,17 +328,17 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
   return versioned && unversioned && !DefinedWithAVersion(unversioned);
 }
 
-// The child of the trial: loads the file, unloads it and ends, reporting on
-// `report` (its standard error too, where the loader writes) why it could not,
-// and on `done` how it ended: a module's constructor or destructor may end
-// the process itself, with any status, 0 included.
-[[noreturn]] void TrialChild(const std::string& loadName, const CheckedModuleFile& file, int report, int done,
+// The child of the trial: loads the file, unloads it and ends, telling in
+// `word` how it ended and why it could not, its standard error (`report`)
+// left to the loader's messages: a module's constructor or destructor may
+// end the process itself, with any status, 0 included.
+[[noreturn]] void TrialChild(const std::string& loadName, const CheckedModuleFile& file, int report, TrialWord& word,
                              pid_t parent) noexcept {
+  word.BeTheTrials();
   // The trial never outlives the tool, however the tool ends (killed
   // included): the system ends it with its parent. A parent that ended
   // before this was set is seen by the child's new parent's number.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(3);
-  TrialChannels channels{OwnDescriptor::Of(done), OwnDescriptor::Of(report)};
   try {
     // A process group of its own: a module's code that signals its whole group
     // reaches the trial, not the tool. A group in the terminal's background,
@@ -407,47 +347,45 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     (void)::setpgid(0, 0);
     ::signal(SIGTTIN, SIG_IGN);
     ::signal(SIGTTOU, SIG_IGN);
-    if (report != STDERR_FILENO && ::dup2(report, STDERR_FILENO) < 0) EndTrial(channels, kTrialFailed);
+    if (report != STDERR_FILENO) {
+      if (::dup2(report, STDERR_FILENO) < 0) EndTrial(word, kTrialFailed);
+      ::close(report);  // a descriptor fewer leaves the loader more
+    }
     // A module's constructors run here as well: they must not take the
     // caller's input or print its output twice.
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
       ::dup2(null, STDIN_FILENO);
       ::dup2(null, STDOUT_FILENO);
-      if (null > STDERR_FILENO) ::close(null);  // a descriptor fewer leaves the loader more
+      if (null > STDERR_FILENO) ::close(null);
     }
-    // Written to while it is still the report's: a module's code may put a
-    // file of its own under its number, as one that daemonizes does.
-    channels.report = OwnDescriptor::Of(STDERR_FILENO);
-    const auto fail = [&channels](const std::string& why, char how = kTrialFailed) {
-      const std::string text = why + "\n";
-      if (channels.report.StillOurs())
-        [[maybe_unused]] const ssize_t ignored = ::write(channels.report.fd, text.data(), text.size());
-      EndTrial(channels, how);
+    const auto fail = [&word](const std::string& why, char how = kTrialFailed) {
+      word.Say(why);
+      EndTrial(word, how);
     };
     const auto loaderFailed = [&](const char* call) {
       const char* why = dlerror();
       // A full table of open files (the loader could not open the file or a
       // library it needs) is no fault of the file.
-      if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(channels, kTrialOpenFiles, static_cast<char>(error));
+      if (const int error = why ? OpenFilesLimitSaid(why) : 0) EndTrial(word, kTrialOpenFiles, static_cast<char>(error));
       fail(why ? why : std::string(call) + " failed");
     };
     // A fault while the loader maps the module or a library it needs tells
     // the tool which file it was in: one that was replaced meanwhile is no
     // fault of the module's.
-    TellTrialFaults(channels.done);
+    word.TellFaults();
     const std::vector<LoadedObject> before = ObjectsLoadedNow();
     const std::optional<MappedFile> checked = MappedFileOf(file.fd);
     void* handle = dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && NoRoomFor(file.state.st_size)) EndTrial(channels, kTrialOutOfMemory);
+    if (!handle && NoRoomFor(file.state.st_size)) EndTrial(word, kTrialOutOfMemory);
     if (!handle) loaderFailed("dlopen");
     // What is tried is what the tool is to load: the file checked, not another
     // the name led to by the time the loader opened it.
     if (const int held = HoldsTheFileChecked(handle, loadName, file, checked); held != kHeld)
-      held == kOther ? EndTrial(channels, kTrialOtherFile) : EndTrial(channels, kTrialOpenFiles, static_cast<char>(held));
+      held == kOther ? EndTrial(word, kTrialOtherFile) : EndTrial(word, kTrialOpenFiles, static_cast<char>(held));
     // And the libraries the loader found for it, by which the tool judges a
-    // fault of its own load: told to the tool, each with the file its name leads to.
-    TellTrialLibraries(channels.done, NeededLibraries(BaseOf(handle), AddedSince(before, ObjectsLoadedNow(), BaseOf(handle))));
+    // failure of its own load: told to the tool, each with the file its name leads to.
+    word.TellLibraries(NeededLibraries(BaseOf(handle), AddedSince(before, ObjectsLoadedNow(), BaseOf(handle))));
     const ModuleImports& imports = file.imports;
     // A weak import the loader did not find is 0 without a word; one of the C
     // library's (__cxa_finalize, which runs the module's destructors when it is
@@ -468,7 +406,7 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     // took on trust as well.
     for (std::size_t i = 0; i < std::size(kServerEntryPoints); ++i) {
       void* symbol = dlsym(handle, kServerEntryPoints[i]);
-      if (!symbol) EndTrial(channels, kTrialNoServer, static_cast<char>(i));
+      if (!symbol) EndTrial(word, kTrialNoServer, static_cast<char>(i));
       if (!InItsCode(handle, symbol)) fail(EntryPointOutsideCode(kServerEntryPoints[i]), kTrialJudged);
       Dl_info info{};
       dladdr(symbol, &info);
@@ -484,21 +422,19 @@ bool RealMixedImport(void* handle, const MixedImport& m) {
     // a module is not unloaded here (the tools never unload a module they
     // loaded; its destructors run as the process ends).
     if (!OtherThreadsRun() && dlclose(handle) != 0) loaderFailed("dlclose");
-    // _exit, not exit: no handler of the caller's (atexit, the leak check of a
-    // sanitizer, stdio's buffers of the caller's output) runs in the copy.
-    EndTrial(channels, kTrialThrough);
+    EndTrial(word, kTrialThrough);
   } catch (const std::bad_alloc&) {
-    EndTrial(channels, kTrialOutOfMemory);
+    EndTrial(word, kTrialOutOfMemory);
+  } catch (const std::exception& e) {
+    word.Say(e.what());
+    EndTrial(word, kTrialFailed);
   } catch (...) {
-    EndTrial(channels, kTrialFailed);
+    EndTrial(word, kTrialFailed);
   }
 }
 
-// How long the trial load may take. A loader stuck in a damaged file (a hash
-// chain that leads back to itself makes it look a symbol up forever), a
-// module constructor that never returns, or a sanitizer's report that blocks
-// would otherwise hang the tool.
-constexpr auto kTrialTime = std::chrono::seconds(10);
+// How a tool ends where a trial's stack ran out.
+void (*g_stackRanOut)() noexcept = nullptr;
 
 // The refusal of the module `path` because a library it needs, `library`, was
 // replaced while it was loaded.
@@ -508,13 +444,13 @@ std::string LibraryReplaced(const std::string& path, const std::string& library)
 
 // ---- time a load runs
 //
-// A bound on a load counts only the time the load could run: a process
-// stopped (at a debugger's breakpoint, by SIGSTOP or Ctrl-Z) is not loading,
-// however long it stays so, or however often. The time is counted by looks a
-// little apart (100 milliseconds at most). A look that finds the loading
-// process stopped adds nothing; and since the looking process is stopped
-// with it where they are one, a look that comes kLongestBetweenLooks or more
-// after the last adds nothing either: the process was stopped between them.
+// The bound on a trial load counts only the time the load could run: a
+// process stopped (at a debugger's breakpoint, by SIGSTOP or Ctrl-Z) is not
+// loading, however long it stays so, or however often. The time is counted
+// by looks a little apart (20 milliseconds at most). A look that finds the
+// trial stopped adds nothing; and since the tool may have been stopped too, a
+// look that comes kLongestBetweenLooks or more after the last adds nothing
+// either: the tool was stopped between them.
 constexpr auto kLongestBetweenLooks = std::chrono::milliseconds(250);
 
 class RunningTime {
@@ -569,20 +505,18 @@ bool Stopped(pid_t child) {
 // headers and dynamic section, and a wrong value there makes it fault
 // (SIGSEGV) or stop the whole process ("Inconsistency detected by ld.so",
 // exit 127) instead of failing dlopen(). A child still running after
-// kTrialTime is killed. Throws std::runtime_error naming the file and how the
+// LoadBound() is killed. Throws std::runtime_error naming the file and how the
 // loader failed, or `replaced` where the name led the loader to another file.
 TrialTold TrialLoad(const std::string& path, const std::string& loadName, const CheckedModuleFile& file,
                     const std::string& replaced) {
   const std::string refused = path + ": cannot be loaded: the system loader failed on it: ";
-  int ends[2], doneEnds[2];
+  const std::chrono::seconds bound = LoadBound();
+  TrialWord word;
+  // Its standard error, for what the loader or a sanitizer writes there.
+  int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
     throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
   UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
-  if (::pipe2(doneEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::runtime_error(path + ": cannot be loaded: no pipe for its trial load: " + std::strerror(errno));
-  UniqueFd doneRead(doneEnds[0]), doneWrite(doneEnds[1]);
-  // Room for the libraries the child tells, which it writes while nobody reads.
-  (void)::fcntl(doneWrite, F_SETPIPE_SZ, 1 << 20);
   ChildrenKept kept;
   const pid_t parent = ::getpid();
   // The tools load a module before they start any thread, so the child
@@ -593,23 +527,21 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
   if (child < 0)
     throw std::runtime_error(path + ": cannot be loaded: no process for its trial load: " + std::strerror(errno));
   if (child == 0) {
-    // The parent's ends are no use here, and each descriptor fewer leaves the loader one more.
+    // The parent's end is no use here, and each descriptor fewer leaves the loader one more.
     ::close(readEnd.Release());
-    ::close(doneRead.Release());
-    TrialChild(loadName, file, writeEnd, doneWrite, parent);
+    TrialChild(loadName, file, writeEnd.Release(), word, parent);
   }
   ::close(writeEnd.Release());
-  ::close(doneWrite.Release());
 
   // Only the start of what the child writes is kept; the rest is read and
   // dropped, so a child that writes much never blocks on a full pipe. The
-  // pipes close as the child ends, which wakes the wait; but a process the
-  // module started may hold them open, or the module's code close them
-  // before, so the child is looked at every few milliseconds too, and its
-  // end, not the pipes', ends the wait.
+  // pipe closes as the child ends, which wakes the wait; but a process the
+  // module started may hold it open, or the module's code close it before,
+  // so the child is looked at every few milliseconds too, and its end, not
+  // the pipe's, ends the wait.
   ReportText report;
   char buf[1024];
-  bool piped = true, doneOpen = true;
+  bool piped = true;
   int status = 0;
   RunningTime ran;
   // A process the module's code started in the trial (in the trial's process
@@ -631,19 +563,16 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     if (looked < 0 && errno != EINTR)
       throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
     ran.Look(!Stopped(child));
-    const auto left = ran.Left(kTrialTime);
+    const auto left = ran.Left(bound);
     if (left.count() <= 0) {
       endTrial();
-      throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " +
-                               std::to_string(kTrialTime.count()) + " seconds");
+      throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " + std::to_string(bound.count()) +
+                               (bound.count() == 1 ? " second" : " seconds"));
     }
-    // The pipe of the child's end only for its closing (no events asked): what
-    // is told on it is read once the child has ended.
-    pollfd watched[2] = {{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {doneOpen ? static_cast<int>(doneRead) : -1, 0, 0}};
-    const int wait = static_cast<int>(std::min<long long>(left.count(), piped || doneOpen ? 20 : 2));
-    if (::poll(watched, 2, wait) <= 0) continue;
-    if (watched[1].revents != 0) doneOpen = false;
-    if (piped && watched[0].revents != 0) {
+    pollfd watched{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0};
+    const int wait = static_cast<int>(std::min<long long>(left.count(), piped ? 20 : 2));
+    if (::poll(&watched, 1, wait) <= 0) continue;
+    if (piped && watched.revents != 0) {
       const ssize_t got = ::read(readEnd, buf, sizeof buf);
       if (got > 0)
         report.Add({buf, static_cast<std::size_t>(got)});
@@ -661,20 +590,22 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
       report.Add({buf, static_cast<std::size_t>(got)});
       drained += static_cast<std::size_t>(got);
     }
-  TrialTold told = ReadTrialTold(doneRead);
-  std::string text = report.Text();
-  // Said on its standard error where its pipe was no longer its own, or by
-  // its exit status alone where neither was.
-  if (told.end.empty()) told.end = TrialEndSaidIn(text);
-  if (told.end.empty()) told.end = TrialEndOfStatus(status);
-  const char* how = told.end.c_str();
-  const std::size_t saidBytes = told.end.size();
-  const bool said = saidBytes >= 1;
+  TrialTold told = word.Read();
+  // Its stack ran out where the tool's has the same limit: the tool's own
+  // end, as though its own had.
+  if (told.stackRanOut) {
+    if (g_stackRanOut) g_stackRanOut();
+    throw std::runtime_error(refused + "its stack ran out");
+  }
+  const std::string text = report.Text();
+  const bool said = !told.end.empty();
+  const char how = said ? told.end[0] : 0;
+  const auto detail = static_cast<unsigned char>(said ? told.end[1] : 0);
   // Through: whatever ends the child after it said so (a thread the module
   // started, still running) is no fault of the file's.
-  if (said && how[0] == kTrialThrough) return told;
-  if (said && how[0] == kTrialOutOfMemory) throw std::bad_alloc();
-  if (said && how[0] == kTrialOtherFile) throw std::runtime_error(replaced);
+  if (how == kTrialThrough) return told;
+  if (how == kTrialOutOfMemory) throw std::bad_alloc();
+  if (how == kTrialOtherFile) throw std::runtime_error(replaced);
   // A fault in a library whose name now leads to another file: that file was
   // put in its place while the loader mapped it.
   const std::optional<MappedFile> module = MappedFileOf(file.fd);
@@ -682,193 +613,28 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     throw std::runtime_error(LibraryReplaced(path, library));
   const std::string faultedLibrary = FaultedLibrary(told, module);
   const std::string where = faultedLibrary.empty() ? "" : " in a library it needs, " + faultedLibrary;
-  if (saidBytes == 2 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(how[1]));
-  if (saidBytes == 2 && how[0] == kTrialNoServer && static_cast<unsigned char>(how[1]) < std::size(kServerEntryPoints))
-    throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[static_cast<unsigned char>(how[1])] +
-                             ")");
-  // Said by its exit status alone, without the detail.
-  if (saidBytes == 1 && how[0] == kTrialNoServer) throw std::runtime_error(path + ": not an in-process server");
-  if (saidBytes == 1 && how[0] == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(EMFILE));
-  // The loader names the file by its full name: the user's is said in its place.
-  const std::string line = TellingLine(Renamed(text, loadName, path));
-  if (said && how[0] == kTrialJudged)
+  if (how == kTrialOpenFiles) throw std::runtime_error(path + ": cannot be loaded: " + std::strerror(detail));
+  if (how == kTrialNoServer && detail < std::size(kServerEntryPoints))
+    throw std::runtime_error(path + ": not an in-process server (no " + kServerEntryPoints[detail] + ")");
+  // The loader names the file by its full name: the user's is said in its
+  // place. Why the trial failed, in its own words where it said them, else
+  // what the loader or a sanitizer wrote.
+  const std::string line = TellingLine(Renamed(told.message.empty() ? text : told.message, loadName, path));
+  if (how == kTrialJudged)
     throw std::runtime_error(path + ": cannot be loaded: " + (line.empty() ? "what its code answered is refused" : line));
   if (WIFSIGNALED(status))
     throw std::runtime_error(refused + "it ended by signal " + SignalName(WTERMSIG(status)) + where +
                              (line.empty() ? "" : ": " + line));
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  // Ended without a word on its pipe, by the module's code unless the loader
+  // Ended without a word, by the module's code unless the loader
   // (which stops the process with 127 and its message) or a sanitizer (which
   // catches a fault and reports it) did.
   if (!said && !(exitStatus == kLoaderStopped && !line.empty()) && !SanitizerReport(text))
     throw std::runtime_error(path + ": cannot be loaded: its code ended the process while it was loaded (exit status " +
                              std::to_string(exitStatus) + ")" + (line.empty() ? "" : ": " + line));
-  if (line.empty() && said && how[0] == kTrialFailed)
-    throw std::runtime_error(refused + "its trial load failed, and its code had closed or taken the descriptors on which "
-                                       "the trial says why");
   throw std::runtime_error(refused + (line.empty() ? "it exited with status " + std::to_string(exitStatus) : line));
 }
 
-
-// ---- a module replaced while it is loaded
-//
-// The loader is handed the module's name, and opens whatever that name leads
-// to when it gets there: an installer may have renamed another file over it,
-// or unlinked it and begun writing a new one, since the check. A copy still
-// being written faults while the loader maps or relocates it. Such a fault,
-// on the loading thread, where the name no longer leads to the file checked,
-// is no fault of the tool's and no signal: it ends the process with the
-// refusal, made beforehand, as a signal handler may only write and exit. Any
-// other fault, and one another process sends, goes to the disposition there was.
-
-struct GuardedLibrary {
-  TrialLibrary library;
-  std::string refusal;
-};
-
-struct ReplacementGuard {
-  std::atomic<pid_t> thread{0};  // the loading thread, while the guard is up; 0 otherwise
-  const char* full = nullptr;
-  struct stat checked{};
-  const char* refusal = nullptr;
-  std::size_t refusalSize = 0;
-  // The libraries the trial loaded for the module, each with its refusal.
-  const std::vector<GuardedLibrary>* libraries = nullptr;
-  struct sigaction previousSegv{}, previousBus{};
-  // Standard error as it was before the module's code ran: a refusal is
-  // written there only while it is still that.
-  OwnDescriptor err;
-};
-ReplacementGuard g_guard;
-std::mutex g_loading;  // one load at a time, as the guard has room for one
-
-constexpr int kRefusedStatus = 1;
-
-pid_t ThisThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
-
-[[noreturn]] void EndRefused(const char* refusal, std::size_t size) noexcept {
-  if (g_guard.err.StillOurs()) {
-    const WriteSignalsHeld held;
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, refusal, size);
-  }
-  ::_exit(kRefusedStatus);
-}
-
-void OnLoadFault(int sig, siginfo_t* info, void*) {
-  if (!SentByProcess(*info) && g_guard.thread == ThisThread()) {
-    if (!StillNamed(g_guard.full, g_guard.checked)) EndRefused(g_guard.refusal, g_guard.refusalSize);
-    if (g_guard.libraries)
-      for (const GuardedLibrary& guarded : *g_guard.libraries)
-        if (!StillNamed(guarded.library.name.c_str(), guarded.library.state))
-          EndRefused(guarded.refusal.data(), guarded.refusal.size());
-  }
-  LeaveToPrevious(sig, *info, sig == SIGBUS ? g_guard.previousBus : g_guard.previousSegv);
-}
-
-// The guard up for the loader's calls within its scope.
-class GuardedLoad {
- public:
-  GuardedLoad(const std::string& full, const struct stat& checked, const std::string& refusal,
-              const std::vector<GuardedLibrary>& libraries)
-      : refusal_(refusal) {
-    g_guard.full = full.c_str();
-    g_guard.checked = checked;
-    g_guard.refusal = refusal_.data();
-    g_guard.refusalSize = refusal_.size();
-    g_guard.libraries = &libraries;
-    guard_.sa_sigaction = OnLoadFault;
-    // On the tool's own stack for faults where there is one: a stack that ran
-    // out is passed on to the tool's handler.
-    guard_.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&guard_.sa_mask);
-    segv_ = ::sigaction(SIGSEGV, &guard_, &g_guard.previousSegv) == 0;
-    bus_ = ::sigaction(SIGBUS, &guard_, &g_guard.previousBus) == 0;
-    g_guard.thread = ThisThread();
-  }
-  // A handler the module's code installed while it loaded is the module's.
-  ~GuardedLoad() {
-    g_guard.thread = 0;
-    if (segv_) PutBackIfStillOurs(SIGSEGV, guard_, g_guard.previousSegv);
-    if (bus_) PutBackIfStillOurs(SIGBUS, guard_, g_guard.previousBus);
-    g_guard.libraries = nullptr;
-  }
-  GuardedLoad(const GuardedLoad&) = delete;
-  GuardedLoad& operator=(const GuardedLoad&) = delete;
-
- private:
-  const std::string& refusal_;
-  struct sigaction guard_{};
-  bool segv_ = false, bus_ = false;
-};
-
-// ---- a load that cannot run for ever
-//
-// The trial has shown that the module's constructors end in time, but its
-// code may act otherwise the second time it is loaded (a constructor that
-// never returns), and the loader opens whatever the module's name leads to
-// when it gets there: a named pipe put in its place holds it in that opening,
-// waiting for a writer. A watch on a thread of its own ends the process with
-// a refusal, made beforehand, once the load has run too long: that the file
-// was replaced where the name no longer leads to the file checked, else that
-// loading it did not end in time. It counts only the time the process ran
-// (RunningTime), and touches no signal of the process: its thread has every
-// signal blocked, so none meant for the process is taken by it.
-class LoadWatch {
- public:
-  LoadWatch(const std::string& full, const struct stat& checked, const std::string& replaced,
-            const std::string& tooLong)
-      : full_(full), checked_(checked), replaced_(replaced), tooLong_(tooLong) {
-    // A small stack of its own: the thread's default one would take the
-    // room of the stack limit from the address space the load needs.
-    pthread_attr_t attributes;
-    if (::pthread_attr_init(&attributes) != 0) return;
-    ::pthread_attr_setstacksize(&attributes, kWatchStack);
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_attr_setsigmask_np(&attributes, &all);
-    // No thread to be had: the load goes on unwatched, as before there was one.
-    started_ = ::pthread_create(&watch_, &attributes, &LoadWatch::Watch, this) == 0;
-    ::pthread_attr_destroy(&attributes);
-  }
-  ~LoadWatch() {
-    if (!started_) return;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_one();
-    ::pthread_join(watch_, nullptr);
-  }
-  LoadWatch(const LoadWatch&) = delete;
-  LoadWatch& operator=(const LoadWatch&) = delete;
-
- private:
-  static constexpr std::size_t kWatchStack = 64 * 1024;
-  static constexpr auto kLookEvery = std::chrono::milliseconds(100);
-  static void* Watch(void* self) {
-    auto& watch = *static_cast<LoadWatch*>(self);
-    std::unique_lock<std::mutex> lock(watch.mutex_);
-    RunningTime ran;
-    while (!watch.ended_.wait_for(lock, kLookEvery, [&watch] { return watch.done_; })) {
-      // A process stopped stops this thread too: the look after it counts little.
-      ran.Look(true);
-      if (ran.Left(kTrialTime).count() > 0) continue;
-      const std::string& refusal = StillNamed(watch.full_.c_str(), watch.checked_) ? watch.tooLong_ : watch.replaced_;
-      EndRefused(refusal.data(), refusal.size());
-    }
-    return nullptr;
-  }
-
-  const std::string& full_;
-  const struct stat& checked_;
-  const std::string& replaced_;
-  const std::string& tooLong_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  pthread_t watch_{};
-  bool started_ = false;
-};
 
 // Whether a module loaded stays mapped until the process ends.
 std::atomic<bool> g_keepLoaded{false};
@@ -884,9 +650,8 @@ void* KeptIfAsked(void* handle, const std::string& full) {
 // The handle of a module this process has loaded already by this name or as
 // this file: mapped and relocated, dlopen() only counts another reference to
 // it, so it is not tried again. None where it is not loaded: the loader then
-// reads no more of the file than its headers, and maps nothing; but it opens
-// what the name leads to, so the look is watched as a load is.
-void* AlreadyLoaded(const std::string& full, const LoadWatch&) {
+// reads no more of the file than its headers, and maps nothing.
+void* AlreadyLoaded(const std::string& full) {
   return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
 }
 
@@ -914,7 +679,7 @@ std::string LoaderTokenIn(const std::string& full) {
 // damaged file's word for what to map and faults on it. The check names the
 // faults of the headers it reads; the trial load catches any other the loader
 // meets while it maps, relocates and unloads the file.
-void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
+void* LoadModuleFile(const std::string& path) {
   // The loader opens a module by its full name, which the system takes only
   // below PATH_MAX bytes: a file in a folder nested deeper is refused by its
   // length, not by a loader's message its long name would crowd out.
@@ -932,20 +697,8 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
                              "another file, or none, for any other process (its trial load, a host reading the registry); "
                              "name the module file itself");
   const CheckedModuleFile file = OpenCheckedModuleFile(path);
-  const std::lock_guard<std::mutex> one(g_loading);
-  g_guard.err = OwnDescriptor::Of(STDERR_FILENO);
   const std::string replaced = path + ": cannot be loaded: it was replaced or changed while it was loaded";
-  // The refusals a fault or the watch may need while the loader works, made beforehand.
-  const auto said = [&](const std::string& refusal) {
-    return std::string(program_invocation_short_name) + ": " + (wording ? wording(refusal) : refusal) + "\n";
-  };
-  const std::string refusal = said(replaced);
-  const std::string tooLong =
-      said(path + ": cannot be loaded: loading it did not end within " + std::to_string(kTrialTime.count()) + " seconds");
-  {
-    const LoadWatch watch(full, file.state, refusal, tooLong);
-    if (void* loaded = AlreadyLoaded(full, watch)) return KeptIfAsked(loaded, full);
-  }
+  if (void* loaded = AlreadyLoaded(full)) return KeptIfAsked(loaded, full);
 
   TrialTold trial;
   try {
@@ -957,16 +710,13 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
     throw;
   }
 
-  std::vector<GuardedLibrary> libraries;
-  for (const TrialLibrary& library : trial.libraries)
-    libraries.push_back({library, said(LibraryReplaced(path, library.name))});
+  // The tool's own load is as any program's: nothing of the tool's (no
+  // thread, timer or signal handler) runs around the module's code. The
+  // trial has shown that the file checked loads, and ends its constructors
+  // in time; what the loader mapped is judged once it returns.
   const std::vector<LoadedObject> before = ObjectsLoadedNow();
   const std::optional<MappedFile> checked = MappedFileOf(file.fd);
-  const GuardedLoad guard(full, file.state, refusal, libraries);
-  void* handle = [&] {
-    const LoadWatch watch(full, file.state, refusal, tooLong);
-    return dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }();
+  void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     const int error = why ? OpenFilesLimitSaid(why) : 0;
@@ -1009,6 +759,30 @@ void* LoadModuleFile(const std::string& path, const LoadWording& wording) {
 }
 
 void KeepModulesLoadedUntilTheProcessEnds() { g_keepLoaded = true; }
+
+// How long the trial load may take. A loader stuck in a damaged file (a hash
+// chain that leads back to itself makes it look a symbol up forever), a
+// module constructor that never returns, or a sanitizer's report that blocks
+// would otherwise hang the tool; a module whose constructors take longer on
+// a slow machine may be given more.
+std::chrono::seconds LoadBound() {
+  static const std::optional<std::string> said = [] {
+    const char* value = std::getenv("QRV_LOAD_SECONDS");
+    return value && *value ? std::optional<std::string>(value) : std::nullopt;
+  }();
+  constexpr long kMost = 3600;
+  if (!said) return std::chrono::seconds(10);
+  // Digits alone, no sign or blank, and few enough to be read whole.
+  const std::string& text = *said;
+  const bool digits = text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+  const long seconds = digits ? std::stol(text) : 0;
+  if (seconds < 1 || seconds > kMost)
+    throw std::runtime_error("QRV_LOAD_SECONDS is '" + Excerpt(text) + "', not a whole number of seconds from 1 to " +
+                             std::to_string(kMost));
+  return std::chrono::seconds(seconds);
+}
+
+void WhenATrialsStackRunsOut(void (*end)() noexcept) { g_stackRanOut = end; }
 
 std::string LoadedNameOf(const void* address) {
   Dl_info info{};

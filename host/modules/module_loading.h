@@ -4,7 +4,7 @@
 // loaded file is called afterwards.
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <string>
 
 namespace host {
@@ -13,25 +13,33 @@ namespace host {
 inline constexpr const char* kServerEntryPoints[] = {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
                                                      "DllUnregisterServer"};
 
-// How a refusal is put to the one who asked for the load: given the refusal
-// ("FILE: cannot be loaded: ..."), the line to show. A module the registry
-// names is said to be that; an empty one shows the refusal as it is.
-using LoadWording = std::function<std::string(const std::string&)>;
-
 // The system loader's handle of the module file `path`: a relative name, with
 // or without a folder, is taken from the current folder, never searched for
 // on the library path. The loader is given the file's full name as the user
 // gave it (symbolic links kept), so that it finds the libraries that lie
 // beside the module, and lists it, for debuggers, sanitizers and the module's
 // own code, by that name. The file is checked first and tried in a child
-// process; what the loader maps, in the trial and here, is the file checked
-// or a whole copy of it, or the load is refused: a file replaced while it is
-// loaded (renamed over, or unlinked and written anew) by another is refused
-// in one line, also where the replacement makes the loader fault: the
-// refusal, put by `wording`, is then written to standard error after the
-// tool's name and the process ends with exit status 1. Throws
-// std::runtime_error naming the file and the reason.
-void* LoadModuleFile(const std::string& path, const LoadWording& wording = {});
+// process, within LoadBound(); what the loader maps, in the trial and here,
+// is the file checked or a whole copy of it, or the load is refused. The load
+// here is as any program's: nothing of the tool's runs around the module's
+// code. Throws std::runtime_error naming the file and the reason.
+void* LoadModuleFile(const std::string& path);
+
+// How long a module's trial load may run, in whole seconds of its running:
+// the setting QRV_LOAD_SECONDS, 1 to 3600, else 10 where it is unset or
+// empty. Read and judged at the first call, and kept: a module's code that
+// sets it as it is loaded changes nothing. Throws std::runtime_error naming
+// the setting where it is malformed, at every call.
+std::chrono::seconds LoadBound();
+
+// A trial load runs in a copy of the tool, under the stack limit of the
+// tool's: where its stack runs out, the tool's would as well. A tool's handler
+// of its stack running out calls TellTrialStackRanOut() first, which in a
+// trial tells the tool (true), and `end`, set here, is then called in the tool
+// to end it as its own stack running out would; none set, the module is
+// refused. Only calls a signal handler may make, in the handler.
+void WhenATrialsStackRunsOut(void (*end)() noexcept);
+bool TellTrialStackRanOut() noexcept;
 
 // Whether `address`, an entry point the loaded module `handle` answered for
 // a name, lies in the module's own code (one of its executable loadable

@@ -29,8 +29,8 @@
 namespace host {
 
 // ---------------------------------------------------------------- in-process servers
-std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path, const LoadWording& wording) {
-  void* handle = LoadModuleFile(path, wording);
+std::shared_ptr<LoadedModule> LoadedModule::Load(const std::string& path) {
+  void* handle = LoadModuleFile(path);
   std::shared_ptr<LoadedModule> m(new LoadedModule);
   m->path_ = path;
   m->handle_ = handle;
@@ -156,7 +156,7 @@ ProgIdInstance CreateInstanceByProgId(const std::string& progId) {
            Excerpt(*path, registry::kShownCharacters) + rest;
   };
   try {
-    result.module = LoadedModule::Load(*path, named);
+    result.module = LoadedModule::Load(*path);
     ReadTypeLibrary(*result.module);  // judged whole, as for a module named directly
   } catch (const AutomationError& e) {
     throw AutomationError(e.Number(), e.Source(), named(e.Description()));

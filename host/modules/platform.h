@@ -32,9 +32,9 @@ ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const
 
 class LoadedModule {
  public:
-  // Loads the file named, as LoadModuleFile does (`wording` puts a refusal to
-  // the one who asked). Throws std::runtime_error naming the file and the reason.
-  static std::shared_ptr<LoadedModule> Load(const std::string& path, const LoadWording& wording = {});
+  // Loads the file named, as LoadModuleFile does. Throws std::runtime_error
+  // naming the file and the reason.
+  static std::shared_ptr<LoadedModule> Load(const std::string& path);
   ~LoadedModule();  // unloads when the module answers that it may be unloaded
 
   const std::string& Path() const { return path_; }

@@ -25,16 +25,4 @@ inline void LeaveToPrevious(int sig, const siginfo_t& info, const struct sigacti
   if (SentByProcess(info)) ::raise(sig);
 }
 
-// Puts `previous` back for `sig` where the disposition is still `ours`, the
-// one put there for a while: one that code run meanwhile installed (a
-// module's own handler, set while it was loaded) is that code's, and stays.
-inline void PutBackIfStillOurs(int sig, const struct sigaction& ours, const struct sigaction& previous) noexcept {
-  struct sigaction now{};
-  if (::sigaction(sig, nullptr, &now) != 0) return;
-  const bool info = (now.sa_flags & SA_SIGINFO) != 0;
-  if (info != ((ours.sa_flags & SA_SIGINFO) != 0)) return;
-  if (info ? now.sa_sigaction == ours.sa_sigaction : now.sa_handler == ours.sa_handler)
-    ::sigaction(sig, &previous, nullptr);
-}
-
 }  // namespace host

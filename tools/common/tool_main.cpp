@@ -146,11 +146,17 @@ void SetStackMessage(std::string_view tool) {
   g_stackMessageSize = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof g_stackMessage - 1) : 0;
 }
 
+[[noreturn]] void SayTheStackRanOut() noexcept {
+  WriteRaw({g_stackMessage, g_stackMessageSize});
+  ::_exit(kExitFailure);
+}
+
 void OnFault(int, siginfo_t* info, void*) {
   const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
   if (!host::SentByProcess(*info) && g_stackFloor <= at && at < g_stackTop) {
-    WriteRaw({g_stackMessage, g_stackMessageSize});
-    ::_exit(kExitFailure);
+    // In a trial load, a copy of the tool under the same limit, the tool says it.
+    if (host::TellTrialStackRanOut()) ::_exit(kExitFailure);
+    SayTheStackRanOut();
   }
   // Any other fault (of the tool's own code, or of a module's) ends the tool
   // as it did without this handler, and so does a SIGSEGV sent with kill:
@@ -177,6 +183,7 @@ void CatchStackOverflow(char** argv, char** envp) {
   caught.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&caught.sa_mask);
   ::sigaction(SIGSEGV, &caught, &g_otherFaults);
+  host::WhenATrialsStackRunsOut(SayTheStackRanOut);
 }
 
 // Set before any library's initialization runs: an executable's pre-init

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/com/memory.h"
+#include "host/modules/module_loading.h"
 #include "host/modules/platform.h"
 #include "host/modules/type_library.h"
 #include "host/reference_host/reference_host.h"
@@ -689,6 +690,8 @@ int Main(int argc, char** argv) {
                          "folder whose name is, or name another module");
     }
     in = ReadInputs(o);
+    // The bound on the module's load is judged before the module is loaded.
+    host::LoadBound();
   } catch (const UsageError& e) {
     tools::Report("ddhost", e.what(), tools::kHelpHint);
     return kExitUsage;

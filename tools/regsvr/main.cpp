@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/com/memory.h"
+#include "host/modules/module_loading.h"
 #include "host/modules/platform.h"
 #include "host/modules/type_library.h"
 #include "host/registry/registry.h"
@@ -86,11 +87,13 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // The store is judged before the module is loaded and any of its code
-  // runs: a store name refused is the user's input, refused first. It is
-  // kept so: the module's code may change folder or environment as it likes.
+  // The store and the bound on the module's load are judged before the
+  // module is loaded and any of its code runs: a setting refused is the
+  // user's input, refused first. They are kept so: the module's code may
+  // change folder or environment as it likes.
   try {
     host::registry::PinStorePath();
+    host::LoadBound();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
