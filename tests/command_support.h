@@ -3,9 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +38,17 @@ inline CommandOutcome RunCommand(const std::string& command) {
   const int status = pclose(pipe);
   o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return o;
+}
+
+// The processor time taken by what `who` names (RUSAGE_SELF, this process;
+// RUSAGE_CHILDREN, the children it has waited for and theirs): a bound on what
+// a command or a check costs that holds however loaded the machine is, where
+// its time on the clock grows with the load.
+inline std::chrono::microseconds ProcessorTime(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 // Standard error apart: through a file, which the shell names after the command.

@@ -116,7 +116,7 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--profile info", "--profile took 'info' as its value, so no command is given"},
       {"--profile show tag", "--profile took 'show' as its value, and 'tag' is no command"},
       {"--set show tag", "--set took 'show' as its value, and 'tag' is no command"},
-      {"--set items --kind menu", "--set took 'items' as its value, and '--kind' is no option"},
+      {"--set items --kind menu", "--set took 'items' as its value, and '--kind' is an option of items: give it after the command"},
       // After the command, an option (the tool's or the command's) that took a command's name, or for
       // NAME=VALUE a word without '=', is named before what is then left over or missing.
       {"run test_foutmode --device-set edit tag", "--device-set took 'edit' as its value, and 'tag' is not expected"},
@@ -151,6 +151,8 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"info --kind variable", "'--kind' is no option of info (only of items)"},
       {"run test_assigncalc --kind=menu", "'--kind=menu' is no option of run (only of items)"},
       {"--kind variable items", "'--kind' is an option of items: give it after the command"},
+      {"--kind variable", "ddhost: '--kind' is an option of items: give it after the command\n"},
+      {"--value=1", "ddhost: '--value=1' is an option of edit: give it after the command\n"},
       {"--language de run test_assigncalc", "'--language' is an option of run and edit: give it after the command"},
       {"", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
       {"--log --set tag=1", "ddhost: the command is missing (commands: info, items, show, dump, run, edit)\n"},
@@ -158,6 +160,10 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--module=", "ddhost: --module: an empty name names no file\n"},
       {"--progid=", "ddhost: --progid: an empty name names no module\n"},
       {"--profile ''", "ddhost: --profile: an empty name names no file\n"},
+      // A name given is no empty one, whatever is missing after it.
+      {"--module x.dll --profile", "ddhost: --profile: its value is missing\n"},
+      {"--progid X --log --module", "ddhost: --module: its value is missing\n"},
+      {"--module x.dll --module", "ddhost: --module: its value is missing\n"},
       {"show", "show: the names of the items to show are missing"},
       {"run", "run: the name of the method to run is missing"},
       {"edit", "edit: the name of the variable or edit display to edit is missing"},
@@ -730,14 +736,14 @@ TEST_F(DdhostUsage, OperandsAfterADoubleDashCostWhatTheyAre) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 80));
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = qrvtest::ProcessorTime(RUSAGE_CHILDREN);
     const auto o = Shell("QRV_REGISTRY_FILE=store.json " + c.line);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto took = qrvtest::ProcessorTime(RUSAGE_CHILDREN) - started;
     EXPECT_EQ(o.exit_code, 2) << o.err.substr(0, 300);
     EXPECT_EQ(o.err.find(c.says), 0u) << o.err.substr(0, 300);
-    // Over 20 seconds, with no other load, where every look at an operand
-    // went through all of them; a few under load now.
-    EXPECT_LT(took, std::chrono::seconds(15)) << o.err.substr(0, 300);
+    // Over 20 seconds of processor time where every look at an operand went
+    // through all of them; well under one now.
+    EXPECT_LT(took, std::chrono::seconds(5)) << o.err.substr(0, 300);
   }
 }
 

@@ -371,10 +371,11 @@ TEST_F(HostRegistryFiles, AReaderIsNotKeptWaitingByAnotherReader) {
   const int held = ::open(store_.Path().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_SH), 0);
-  const auto start = std::chrono::steady_clock::now();
+  // The lock is held until the writer below has tried: a reader that waited
+  // for it would be refused after its 10 seconds as locked by another process.
   const auto read = ByProgId(store_.Path());
   EXPECT_EQ(read.exit_code, 0) << read.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(read.err.find("is locked by another process"), std::string::npos) << read.err;
   const auto written = Regsvr("-u ", store_.Path());
   ::close(held);
   EXPECT_EQ(written.exit_code, 1) << written.err;

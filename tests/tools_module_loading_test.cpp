@@ -34,6 +34,19 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using qrvtest::Quote;
 
+// The command that loads `file` with `tool`, ddhost or regsvr.
+std::string Loading(const std::string& tool, const std::string& file) {
+  return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + Quote(file) + " info" : " " + Quote(file));
+}
+
+// Both tools, as tested and, where the tests are given them, built without sanitizers.
+std::vector<std::string> EveryTool() {
+  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
+  if (!qrvtest::PlainTools().empty())
+    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  return tools;
+}
+
 class ModuleLoading : public ::testing::Test {
  protected:
   qrvtest::CommandOutcomeWithErrors Run(const std::string& line) {
@@ -297,14 +310,11 @@ TEST_F(ModuleLoading, AFilePutInTheModulesPlaceBeforeTheToolLoadsIt) {
 // as it is unloaded, and its own alarm, raised then, ends nothing. (It is no
 // real server: the tools refuse it after the load, with exit 1.)
 TEST_F(ModuleLoading, AModulesOwnSignalHandlersAndMaskStayAsItSetThem) {
-  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
-  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
-  if (!qrvtest::PlainTools().empty())
-    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const std::vector<std::string> tools = EveryTool();
   for (const std::string& tool : tools) {
     SCOPED_TRACE(tool);
-    const bool ddhost = fs::path(tool).filename() == "ddhost";
-    const auto o = Run("QRV_SAY_OWN_HANDLERS=1 " + Quote(tool) + (ddhost ? " --module " + module + " info" : " " + module));
+    const auto o = Run("QRV_SAY_OWN_HANDLERS=1 " + Loading(tool, module));
     EXPECT_EQ(o.exit_code, 1) << o.err;
     EXPECT_NE(o.err.find("own handlers: kept"), std::string::npos) << o.err;
   }
@@ -332,13 +342,9 @@ TEST_F(ModuleLoading, AModuleNamedThroughALinkToItsFileLooksBesideTheLink) {
 // though it did in the trial, holds the tool as it would any program, past
 // the bound of the trial, until the user ends it.
 TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
-  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
-  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
-  if (!qrvtest::PlainTools().empty())
-    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
-  const auto command = [&](const std::string& tool) {
-    return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + module + " info" : " " + module);
-  };
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const std::vector<std::string> tools = EveryTool();
+  const auto command = [&](const std::string& tool) { return Loading(tool, module); };
   for (const std::string& tool : tools) {
     SCOPED_TRACE(tool);
     for (int run = 0; run < 5; ++run) {
@@ -374,25 +380,17 @@ TEST_F(ModuleLoading, AModulesOwnCodeRunsAsItChoosesAndNeverHoldsOrEndsATool) {
 // library does: the module's constructor finds one thread in the process,
 // in the trial and in the tool, none of the tools' watching it.
 TEST_F(ModuleLoading, AModulesConstructorFindsItsProcessRunningOneThread) {
-  const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
-  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
-  if (!qrvtest::PlainTools().empty())
-    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  const std::string module = std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll";
+  const std::vector<std::string> tools = EveryTool();
   for (const std::string& tool : tools) {
     SCOPED_TRACE(tool);
     const std::string threads = store_.Folder() + "/threads";
     fs::remove(threads);
-    const auto o = Run("QRV_OWN_THREADS=" + Quote(threads) + " " + Quote(tool) +
-                       (fs::path(tool).filename() == "ddhost" ? " --module " + module + " info" : " " + module));
+    const auto o = Run("QRV_OWN_THREADS=" + Quote(threads) + " " + Loading(tool, module));
     EXPECT_EQ(o.exit_code, 1) << o.err;  // no real server, refused once loaded
     EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
     EXPECT_EQ(qrvtest::ReadBytes(threads), "1\n1\n");  // the trial's load, the tool's own
   }
-}
-
-// The command that loads `file` with `tool`, ddhost or regsvr.
-std::string Loading(const std::string& tool, const std::string& file) {
-  return Quote(tool) + (fs::path(tool).filename() == "ddhost" ? " --module " + Quote(file) + " info" : " " + Quote(file));
 }
 
 // QRV_LOAD_SECONDS bounds the trial load: a module whose constructor runs
@@ -482,9 +480,7 @@ TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
 // it closes and /dev/null put on 0 to 2 as a daemon does (the trial's word
 // is in memory, not on a descriptor), and a signal it unblocks.
 TEST_F(ModuleLoading, AModulesOwnLibrariesDescriptorsAndMaskStayItsOwn) {
-  std::vector<std::string> tools = {QRV_DDHOST_FILE, QRV_REGSVR_FILE};
-  if (!qrvtest::PlainTools().empty())
-    for (const char* tool : {"ddhost", "regsvr"}) tools.push_back(qrvtest::PlainTools() + "/" + tool);
+  const std::vector<std::string> tools = EveryTool();
   struct Case {
     std::string name, environment;  // FOLDER stands for the case's own folder
   };
@@ -508,12 +504,11 @@ TEST_F(ModuleLoading, AModulesOwnLibrariesDescriptorsAndMaskStayItsOwn) {
     std::string environment = c->environment;
     for (std::size_t at; (at = environment.find("FOLDER")) != std::string::npos;)
       environment.replace(at, 6, Quote(folder.string()));
-    const std::string module = Quote((folder / "own_handlers.dll").string());
-    const bool ddhost = fs::path(tool).filename() == "ddhost";
+    const std::string module = (folder / "own_handlers.dll").string();
     // The tool starts with SIGALRM blocked, which the module unblocks.
     const auto o = qrvtest::RunCommand(
         environment + " perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGALRM)); exec @ARGV' -- " +
-            Quote(tool) + (ddhost ? " --module " + module + " info" : " " + module),
+            Loading(tool, module),
         (folder / "stderr.txt").string());
     EXPECT_EQ(o.exit_code, 1) << o.err;
     EXPECT_EQ(o.err.find("cannot be loaded"), std::string::npos) << o.err;
@@ -569,7 +564,7 @@ TEST_F(ModuleLoading, ANewStoreTakesTheUmaskTheToolStartedWith) {
   struct stat st{};
   ASSERT_EQ(::stat(store.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  for (const fs::path made : {folder / "new", folder / "new/deeper"}) {
+  for (const fs::path& made : {folder / "new", folder / "new/deeper"}) {
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u) << made;
   }

@@ -172,11 +172,17 @@ void RequireUtf8(const std::string& what, const std::string& text) {
   if (!host::ValidUtf8(text)) throw UsageError(what + ": '" + text + "' is not valid UTF-8");
 }
 
-// A name given empty (`--module ''`, `--module=`) names nothing.
-void RequireNames(const Options& o, const CLI::Option& module, const CLI::Option& progid, const CLI::Option& profile) {
-  if (progid.count() && o.prog_id.empty()) throw UsageError("--progid: an empty name names no module");
-  if (module.count() && o.module_path.empty()) throw UsageError("--module: an empty name names no file");
-  if (profile.count() && o.profile.empty()) throw UsageError("--profile: an empty name names no file");
+// A name given empty (`--module ''`, `--module=`) names nothing. Judged by
+// what each option was given, which a command line the parser refused
+// further on has not yet stored.
+void RequireNames(const CLI::Option& module, const CLI::Option& progid, const CLI::Option& profile) {
+  const auto givenEmpty = [](const CLI::Option& option) {
+    const auto& given = option.results();
+    return std::find(given.begin(), given.end(), std::string()) != given.end();
+  };
+  if (givenEmpty(progid)) throw UsageError("--progid: an empty name names no module");
+  if (givenEmpty(module)) throw UsageError("--module: an empty name names no file");
+  if (givenEmpty(profile)) throw UsageError("--profile: an empty name names no file");
 }
 
 // Reads one piece of input; what it refuses is a usage error naming where it
@@ -607,13 +613,23 @@ int Main(int argc, char** argv) {
     const std::string took = taken ? taken->Said() : "";
     // A word where the command belongs is named, not only found missing.
     // After `--` it is an operand, whatever it reads as.
+    // The commands that take the option `name`, as "run and edit"; "" where none does.
+    const auto commandsTaking = [&](const std::string& name) {
+      std::string commands;
+      for (auto* sub : {items, run, edit})
+        if (sub->get_option_no_throw(name)) commands += (commands.empty() ? "" : " and ") + sub->get_name();
+      return commands;
+    };
     if (!commandGiven && !app.remaining().empty()) {
       const std::string word = app.remaining().front();
       const auto operand = tools::Operand(word);
       const bool option = !operand && word.starts_with("-");
+      const std::string commands = option ? commandsTaking(word.substr(0, word.find('='))) : "";
       tools::Report("ddhost",
                     (took.empty() ? "" : took + ", and ") + "'" + operand.value_or(word) +
-                        (option ? "' is no option" : "' is no command") + std::string(kCommands),
+                        (!commands.empty() ? "' is an option of " + commands + ": give it after the command"
+                         : option          ? "' is no option" + std::string(kCommands)
+                                           : "' is no command" + std::string(kCommands)),
                     tools::kHelpHint);
       return kExitUsage;
     }
@@ -623,9 +639,7 @@ int Main(int argc, char** argv) {
     for (const std::string& arg : app.remaining(true))
       if (arg.size() > 1 && arg.front() == '-' && !tools::Operand(arg)) {
         const std::string name = arg.substr(0, arg.find('='));
-        std::string commands;
-        for (auto* sub : {items, run, edit})
-          if (sub->get_option_no_throw(name)) commands += (commands.empty() ? "" : " and ") + sub->get_name();
+        const std::string commands = commandsTaking(name);
         // Given with a command that does not take it, it is that command's
         // to refuse: moving it elsewhere would not help.
         const auto given = app.get_subcommands();
@@ -649,7 +663,7 @@ int Main(int argc, char** argv) {
     // A name given empty is named first, before a missing command or a
     // command's missing operand: either given would not make the run one.
     if (!commandGiven || dynamic_cast<const CLI::RequiredError*>(&e)) try {
-        RequireNames(o, *module, *progid, *profile);
+        RequireNames(*module, *progid, *profile);
       } catch (const UsageError& u) {
         tools::Report("ddhost", u.what(), tools::kHelpHint);
         return kExitUsage;
@@ -674,7 +688,7 @@ int Main(int argc, char** argv) {
   (void)dump;
   Inputs in;
   try {
-    RequireNames(o, *module, *progid, *profile);
+    RequireNames(*module, *progid, *profile);
     RequireUtf8("--progid", o.prog_id);
     // The module's full name is what the host shows (server_path) and the
     // registry would hold: a relative name is judged by it, as the same
