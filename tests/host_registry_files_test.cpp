@@ -685,17 +685,19 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
         ::execl(regsvr.c_str(), "regsvr", module.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
       }
-      // The signal right when the write begins.
+      // The signal right when the write begins (which a loaded machine may
+      // hold back for many seconds).
       char events[4096];
       struct pollfd ready{watch, POLLIN, 0};
-      if (::poll(&ready, 1, 30'000) == 1) (void)!::read(watch, events, sizeof events);
+      const bool began = ::poll(&ready, 1, 120'000) == 1;
+      if (began) (void)!::read(watch, events, sizeof events);
       ::kill(tool, sig);
       int status = 0;
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       ::close(watch);
       EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
                   (!caught && WIFEXITED(status) && WEXITSTATUS(status) == 0))
-          << status;
+          << status << (began ? "" : ", sent without the write seen to begin");
       const std::string after = [&] {
         std::ifstream in(store, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -82,26 +82,23 @@ bool LoadedModule::CanUnloadNow() const {
 }
 
 ComPtr<IUnknown> CreateInstanceThrough(DllGetClassObjectFn getClassObject, const GUID& clsid) {
+  // What the module's `call` answered, judged: memory that ran out is said as
+  // such, a failure told with its code, and a success that gives nothing is
+  // no error code of the module's own to tell.
+  const auto judge = [](HRESULT hr, const void* out, const std::string& refused, const char* call) {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+    if (Failed(hr))
+      throw AutomationError(hr, "ClassFactory", refused + " (its " + call + " answers " + HexResult(hr) + ")");
+    if (!out)
+      throw AutomationError(E_POINTER, "ClassFactory", refused + " (its " + call + " answers success, but gives no object)");
+  };
   void* out = nullptr;
   HRESULT hr = getClassObject(&clsid, &IClassFactory::IID, &out);
-  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  // A success that gives nothing is no error code of the module's own to tell.
-  if (Failed(hr))
-    throw AutomationError(hr, "ClassFactory",
-                          "the module serves no such class (its DllGetClassObject answers " + HexResult(hr) + ")");
-  if (!out)
-    throw AutomationError(E_POINTER, "ClassFactory",
-                          "the module serves no such class (its DllGetClassObject answers success, but gives no object)");
+  judge(hr, out, "the module serves no such class", "DllGetClassObject");
   auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
   out = nullptr;
   hr = factory->CreateInstance(nullptr, IUnknown::IID, &out);
-  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  if (Failed(hr))
-    throw AutomationError(hr, "ClassFactory",
-                          "the class's factory makes no object (its CreateInstance answers " + HexResult(hr) + ")");
-  if (!out)
-    throw AutomationError(E_POINTER, "ClassFactory",
-                          "the class's factory makes no object (its CreateInstance answers success, but gives no object)");
+  judge(hr, out, "the class's factory makes no object", "CreateInstance");
   return ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(out));
 }
 
