@@ -10,16 +10,19 @@
 #   load     dlopen(FILE, RTLD_NOW | RTLD_LOCAL), dlclose
 #   start    neither: what a process of the driver costs by itself
 # Builds the Release host library and module in build/release first, unless
-# QRV_BENCH_BIN names a folder that holds libqrvhartcomps.so and the module.
+# QRV_BENCH_BIN names a folder that holds libqrvhartcomps.so and the module,
+# with JOBS jobs (default 3; scripts/jobs.sh).
 # Usage: scripts/bench-module.sh [runs, default 5] [FILE...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
+read_jobs 3
 runs="${1:-5}"
 shift || true
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
-  cmake --build "$root/build/release" -j"${JOBS:-3}" --target qrvhartcomps qrvmodule >&2
+  cmake --build "$root/build/release" -j"$jobs" --target qrvhartcomps qrvmodule >&2
   bin="$root/build/release/bin"
 fi
 work="$(mktemp -d)"

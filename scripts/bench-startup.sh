@@ -10,18 +10,21 @@
 # Then, once for each build: the instructions of `ddhost info` (the tool and
 # its trial load, by valgrind's callgrind, or `perf stat` where it counts
 # them) and its system calls (strace -c -f).
-# The current tree's tools are built in build/bench (Release) and, for the
-# sanitized cases, build/bench-sanitized (Debug, sanitizers on), never in the
-# folders the tests use.
+# The current tree's tools are built in build/bench-startup (Release) and,
+# for the sanitized cases, build/bench-startup-sanitized (Debug, sanitizers
+# on): folders of this script's own, which neither the tests nor another
+# script build in.
 # Usage: scripts/bench-startup.sh OLD_BUILD [OLD_SANITIZED_BUILD]
 #   OLD_BUILD (or QRV_OLD_BUILD): a Release build folder of the old tree,
 #   with bin/ddhost, bin/regsvr and the module; OLD_SANITIZED_BUILD (or
 #   QRV_OLD_SANITIZED_BUILD): a sanitized one (-DQRV_SANITIZE=ON). Either old
 #   build needs only the targets ddhost and regsvr (-DQRV_TESTS=OFF
-#   -DQRV_BENCHMARKS=OFF). ROUNDS (default 30) rounds; JOBS (default 3)
-#   build jobs.
+#   -DQRV_BENCHMARKS=OFF). ROUNDS (default 30) rounds; JOBS (default 3;
+#   scripts/jobs.sh) build jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
+read_jobs 3
 old="${1:-${QRV_OLD_BUILD:-}}"
 old_sanitized="${2:-${QRV_OLD_SANITIZED_BUILD:-}}"
 rounds="${ROUNDS:-30}"
@@ -34,14 +37,14 @@ build() {  # folder cmake-options...
   local folder="$1"
   shift
   cmake -S "$root" -B "$folder" "$@" -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
-  cmake --build "$folder" -j"${JOBS:-3}" --target ddhost regsvr >&2
+  cmake --build "$folder" -j"$jobs" --target ddhost regsvr >&2
 }
-build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release
-new="$root/build/bench"
+build "$root/build/bench-startup" -DCMAKE_BUILD_TYPE=Release
+new="$root/build/bench-startup"
 if [[ -n $old_sanitized ]]; then
   old_sanitized="$(cd "$old_sanitized" && pwd)"
-  build "$root/build/bench-sanitized" -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON
-  new_sanitized="$root/build/bench-sanitized"
+  build "$root/build/bench-startup-sanitized" -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON
+  new_sanitized="$root/build/bench-startup-sanitized"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

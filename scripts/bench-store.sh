@@ -6,15 +6,18 @@
 #                                           keys; the identifier is not registered)
 #   regsvr MODULE, then regsvr -u MODULE    on 15 MB of such keys (1.1 million)
 # Builds the Release tools in build/release first, unless QRV_BENCH_BIN names
-# a folder that holds ddhost, regsvr and the module already.
+# a folder that holds ddhost, regsvr and the module already, with JOBS jobs
+# (default 3; scripts/jobs.sh).
 # Usage: scripts/bench-store.sh [runs, default 1]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
+read_jobs 3
 runs="${1:-1}"
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
-  cmake --build "$root/build/release" -j"${JOBS:-3}" --target ddhost regsvr qrvmodule >&2
+  cmake --build "$root/build/release" -j"$jobs" --target ddhost regsvr qrvmodule >&2
   bin="$root/build/release/bin"
 fi
 module="$bin/QRVTMB_HC9B30201.dll"

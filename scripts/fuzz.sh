@@ -3,13 +3,17 @@
 # instrumented) into build/fuzz, writes the seed corpus (one input per request
 # of every registered item) and runs the fuzzer with the given libFuzzer
 # options (default: a brief run of 10 seconds), or with --mutations=N first.
-# Found inputs go to build/fuzz/.
+# Found inputs go to build/fuzz/. JOBS sets the build's jobs (default: all
+# cores; scripts/jobs.sh); the fuzzer runs one process unless its own -jobs
+# and -workers say otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
+read_jobs "$(nproc)"
 "$root/scripts/install-deps.sh" >&2
 cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQRV_FUZZ=ON -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
-cmake --build "$root/build/fuzz" -j"$(nproc)" --target qrv_fuzz_requests >&2
+cmake --build "$root/build/fuzz" -j"$jobs" --target qrv_fuzz_requests >&2
 fuzzer="$root/build/fuzz/bin/qrv_fuzz_requests"
 seeds="$root/build/fuzz/seeds"
 corpus="$root/build/fuzz/corpus"

@@ -39,6 +39,37 @@ inline bool Changed(std::string& module, const std::vector<Change>& changes) {
   return true;
 }
 
+// A store as registering the built module writes it: a copy of the module in
+// `folder` registered into a store of the folder's own. `text` is empty where
+// the registration failed.
+struct RegisteredStore {
+  std::string module, text;
+  // The store as it would name `other` in place of the copy.
+  std::string Naming(const std::string& other) const {
+    std::string named = text;
+    for (std::size_t at; (at = named.find(module)) != std::string::npos;) named.replace(at, module.size(), other);
+    return named;
+  }
+};
+inline RegisteredStore RegisterCopy(const std::string& folder) {
+  RegisteredStore store{folder + "/module.dll", ""};
+  const std::string good = ReadBytes(ModuleFile());
+  if (good.empty()) {
+    ADD_FAILURE() << "cannot read " << ModuleFile();
+    return store;
+  }
+  WriteBytes(store.module, good);
+  const auto registered = RunCommand("QRV_REGISTRY_FILE=" + Quote(folder + "/store.json") + " '" QRV_REGSVR_FILE "' " +
+                                         Quote(store.module),
+                                     folder + "/stderr.txt");
+  const std::string text = ReadBytes(folder + "/store.json");
+  if (registered.exit_code != 0 || text.find(store.module) == std::string::npos)
+    ADD_FAILURE() << "registering " << store.module << " failed: " << registered.err << text;
+  else
+    store.text = text;
+  return store;
+}
+
 // The commands that run each copy: all four, or ddhost's two alone, for a
 // damage only what ddhost reads from the module meets (an icon).
 enum class DamagedRunCommands { kAll, kDdhost };
@@ -54,16 +85,9 @@ void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check,
                         DamagedRunCommands which = DamagedRunCommands::kAll) {
   // ctest runs the tests side by side: every file in the test's own folder.
   TempFolder scratch("damaged-module");
-  const std::string good = ReadBytes(ModuleFile());
-  ASSERT_FALSE(good.empty()) << ModuleFile();
-  const std::string registeredModule = scratch.Path() + "/module.dll";
-  WriteBytes(registeredModule, good);
-  const auto registered = RunCommand("QRV_REGISTRY_FILE=" + Quote(scratch.Path() + "/store.json") +
-                                         " '" QRV_REGSVR_FILE "' " + Quote(registeredModule),
-                                     scratch.Path() + "/stderr.txt");
-  ASSERT_EQ(registered.exit_code, 0) << registered.err;
-  const std::string registeredStore = ReadBytes(scratch.Path() + "/store.json");
-  ASSERT_NE(registeredStore.find(registeredModule), std::string::npos) << registeredStore;
+  const RegisteredStore registered = RegisterCopy(scratch.Path());
+  ASSERT_FALSE(registered.text.empty());
+  const std::string good = ReadBytes(registered.module);
 
   // Each row's copy in a folder of its own, and the store as it names the copy.
   std::vector<std::string> stores(std::size(rows));
@@ -72,9 +96,7 @@ void RunOnDamagedCopies(const Rows& rows, Apply apply, Check check,
     SCOPED_TRACE(row.damage);
     std::filesystem::create_directory(folder(index));
     const std::string module = folder(index) + "/module.dll";
-    stores[index] = registeredStore;
-    for (std::size_t at; (at = stores[index].find(registeredModule)) != std::string::npos;)
-      stores[index].replace(at, registeredModule.size(), module);
+    stores[index] = registered.Naming(module);
     std::string damaged = good;
     ASSERT_TRUE(apply(row, damaged)) << "the built module has no such place";
     WriteBytes(module, damaged);

@@ -224,6 +224,11 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       // Names that are no UTF-8 are refused before anything is loaded, and shown escaped.
       {"--module \"/d$(printf '\\376')/QRVTMB_HC9B30201.dll\" info", "--module: '/d\\xfe/QRVTMB_HC9B30201.dll' is not valid UTF-8"},
       {"--progid \"$(printf '\\377')\" info", "--progid: '\\xff' is not valid UTF-8"},
+      // ddhost appends the classes' names to the module's name: a class's own identifier is told so.
+      {"--progid QRVTMB_HC9B30201.KernelInformation info",
+       "ddhost: --progid: 'QRVTMB_HC9B30201.KernelInformation' names a class; give the module's name without it: "
+       "--progid QRVTMB_HC9B30201\n"},
+      {"--progid .DDDataModel info", "--progid: '.DDDataModel' holds a '.', which a module's name never does"},
       // Whole numbers in options by the value rule; the status byte as the instrument keeps it.
       {"run test_assigncalc --abort-at ' 3'", "--abort-at: ' 3' is no whole number"},
       {"run test_assigncalc --abort-at '3 '", "--abort-at: '3 ' is no whole number"},

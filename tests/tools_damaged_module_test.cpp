@@ -451,25 +451,33 @@ bool ImportMadeLocal(std::string& file) {
 }
 
 // The dynamic symbol entries' file offsets of two functions the file takes
-// from other files: one from the host library, without a version, and one
-// with a version (from the C or C++ library).
-std::optional<std::pair<std::uint64_t, std::uint64_t>> UnversionedAndVersionedImports(const std::string& file) {
+// from other files: one from the host library, its version taken away (as
+// every module took the library's functions before the library had an
+// interface version), and one with a version (from the C or C++ library).
+struct ImportPair {
+  std::uint64_t unversioned, versioned;
+};
+std::optional<ImportPair> UnversionedAndVersionedImports(std::string& file) {
   const auto dynsym = Section(file, ".dynsym");
   const auto dynstr = Section(file, ".dynstr");
   const auto versym = Section(file, ".gnu.version");
   if (!dynsym || !dynstr || !versym) return std::nullopt;
-  std::uint64_t unversioned = 0, versioned = 0;
+  std::uint64_t host = 0, hostVersion = 0, versioned = 0;
   for (std::uint64_t i = 1; i < dynsym->sh_size / sizeof(Elf64_Sym); ++i) {
     const std::uint64_t at = dynsym->sh_offset + i * sizeof(Elf64_Sym);
     const auto sym = Get<Elf64_Sym>(file, at);
     if (sym.st_shndx != SHN_UNDEF || ELF64_ST_TYPE(sym.st_info) != STT_FUNC) continue;
-    const bool hasVersion = (Get<std::uint16_t>(file, versym->sh_offset + 2 * i) & 0x7fff) >= 2;
-    if (hasVersion && versioned == 0) versioned = at;
-    if (!hasVersion && unversioned == 0 && file.compare(dynstr->sh_offset + sym.st_name, 6, "_ZN4ho") == 0)
-      unversioned = at;
+    const bool fromHost = file.compare(dynstr->sh_offset + sym.st_name, 6, "_ZN4ho") == 0;
+    if (fromHost && host == 0) {
+      host = at;
+      hostVersion = versym->sh_offset + 2 * i;
+    }
+    if (!fromHost && versioned == 0 && (Get<std::uint16_t>(file, versym->sh_offset + 2 * i) & 0x7fff) >= 2)
+      versioned = at;
   }
-  if (unversioned == 0 || versioned == 0) return std::nullopt;
-  return std::pair{unversioned, versioned};
+  if (host == 0 || versioned == 0) return std::nullopt;
+  if (!Change<std::uint16_t>(file, hostVersion, [](std::uint16_t& v) { v = 1; })) return std::nullopt;
+  return ImportPair{host, versioned};
 }
 
 // The loader binds both entries of the name to whichever definition it finds
@@ -477,14 +485,14 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> UnversionedAndVersionedIm
 bool UnversionedImportNamedAsAVersionedOne(std::string& file) {
   const auto imports = UnversionedAndVersionedImports(file);
   if (!imports) return false;
-  const auto name = Get<Elf64_Sym>(file, imports->second).st_name;
-  return Change<Elf64_Sym>(file, imports->first, [&](Elf64_Sym& s) { s.st_name = name; });
+  const auto name = Get<Elf64_Sym>(file, imports->versioned).st_name;
+  return Change<Elf64_Sym>(file, imports->unversioned, [&](Elf64_Sym& s) { s.st_name = name; });
 }
 bool VersionedImportNamedAsAnUnversionedOne(std::string& file) {
   const auto imports = UnversionedAndVersionedImports(file);
   if (!imports) return false;
-  const auto name = Get<Elf64_Sym>(file, imports->first).st_name;
-  return Change<Elf64_Sym>(file, imports->second, [&](Elf64_Sym& s) { s.st_name = name; });
+  const auto name = Get<Elf64_Sym>(file, imports->unversioned).st_name;
+  return Change<Elf64_Sym>(file, imports->versioned, [&](Elf64_Sym& s) { s.st_name = name; });
 }
 
 // The range made read-only grown over pages of the data after it, which the
@@ -600,8 +608,10 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
       {"an unversioned import's name made a versioned import's", UnversionedImportNamedAsAVersionedOne,
        "', one with a version and one without"},
+      // The host library's functions carry a version of their own, so the
+      // loader finds none of that name in the C++ library's version.
       {"a versioned import's name made an unversioned import's", VersionedImportNamedAsAnUnversionedOne,
-       "', one with a version and one without"},
+       "undefined symbol: _ZN4host"},
       {"the GNU_RELRO range grown over the written data", RelroRangeGrownOverTheData,
        ") does not begin and end where sections do: a program header is damaged"},
       {"the GNU_RELRO range moved onto the code", RelroRangeMovedOntoTheCode,

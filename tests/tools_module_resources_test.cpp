@@ -45,10 +45,20 @@ const Ppm kPpms[] = {
      "it is not a 24-bit image: its header is 'P6 1x 1 255', not 'P6 WIDTH HEIGHT 255'"},
     {"16 bits a colour", "P6\n1 1\n65535\n\x01\x02\x03\x04\x05\x06",
      "it is not a 24-bit image: its header is 'P6 1 1 65535', not 'P6 WIDTH HEIGHT 255'"},
-    // Read a field of 12 bytes at a time, shown cut after 40 characters.
+    // One field that runs on, shown as it stands and cut after 40 characters.
     {"bytes that are no image", std::string(1000, '\x7f'),
-     "it is not a 24-bit image: its header is '" + Deletes(12) + " " + Deletes(12) + " " + Deletes(12) + " " +
-         Deletes(1) + "…', not 'P6 WIDTH HEIGHT 255'"},
+     "it is not a 24-bit image: its header is '" + Deletes(40) + "…', not 'P6 WIDTH HEIGHT 255'"},
+    // Each field whole: never cut into pieces that read as other fields.
+    {"a width of 30 digits", "P6\n" + std::string(30, '1') + " 48\n255\n",
+     "it is not a 24-bit image: its header is 'P6 " + std::string(30, '1') + " 48 255', not 'P6 WIDTH HEIGHT 255'"},
+    // A header with a comment is quoted as it stands.
+    {"a comment and 16 bits a colour", "P6\n# GIMP\n1 1\n65535\n\x01\x02\x03\x04\x05\x06",
+     "it is not a 24-bit image: its header is 'P6\\u000a# GIMP\\u000a1 1\\u000a65535', not 'P6 WIDTH HEIGHT 255'"},
+    {"a comment that never ends", "P6\n# no line end",
+     "it is not a 24-bit image: its header is 'P6\\u000a# no line end', not 'P6 WIDTH HEIGHT 255'"},
+    // After the maximum value comes the byte of white space, never a comment.
+    {"a comment straight after the maximum", "P6\n1 1\n255#\n\x01\x02\x03",
+     "it is not a 24-bit image: its header is 'P6 1 1 255#', not 'P6 WIDTH HEIGHT 255'"},
     {"the header alone", "P6\n1 1\n255", "its image is truncated: 1 x 1 pixels take 3 bytes, it holds 0"},
     {"a pixel short", "P6\n2 1\n255\n\x01\x02\x03\x04\x05",
      "its image is truncated: 2 x 1 pixels take 6 bytes, it holds 5"},
@@ -56,8 +66,22 @@ const Ppm kPpms[] = {
      "its image is truncated: 2147483647 x 2147483647 pixels take 13835058042397261827 bytes, it holds 0"},
 };
 
-// Every damage of the table, as the picture reader judges it; and a whole
-// image, its pixels those after the header's last byte of white space.
+// Whole images of 2 x 1 pixels: their pixels are the 6 bytes after the
+// header's last byte of white space, whatever white space and comments
+// stand before it, and whatever follows them.
+const struct {
+  const char* header;
+  std::string bytes;
+} kImages[] = {
+    {"blanks, a tab and a pixel that is a line end", "P6 2\t1\n255\n"},
+    {"a comment line after P6, as GIMP writes it", "P6\n# Created by GIMP version 2.10.34 PNM plug-in\n2 1\n255\n"},
+    {"comments between every field, lines ended by CR LF",
+     "P6\r\n# one\r\n2\r\n# two\r\n1\r\n# three\r\n255\n"},
+    {"comments straight after the fields, ended by CR", "P6#x\r2#y\r1#z\r255\n"},
+    {"a comment with a '#' in it and no blank before it", "P6\n2 1#1 1 # 255\n255\n"},
+};
+
+// Every damage of the table, as the picture reader judges it; and the whole images.
 TEST(ToolsModuleResources, EachDamageOfAnIconIsNamed) {
   for (const Ppm& p : kPpms) {
     SCOPED_TRACE(p.damage);
@@ -70,10 +94,14 @@ TEST(ToolsModuleResources, EachDamageOfAnIconIsNamed) {
       EXPECT_EQ(e.Description(), p.says);
     }
   }
-  const auto picture = host::PictureFromPpm(Bytes("P6 2\t1\n255\n\n\x02\x03\x04\x05\x06 and more"));
-  EXPECT_EQ(picture->GetWidth(), 2);
-  EXPECT_EQ(picture->GetHeight(), 1);
-  EXPECT_EQ(picture->GetPixels(), Bytes("\n\x02\x03\x04\x05\x06"));
+  const std::string pixels = "\n\x02\x03\x04\x05\x06";
+  for (const auto& image : kImages) {
+    SCOPED_TRACE(image.header);
+    const auto picture = host::PictureFromPpm(Bytes(image.bytes + pixels + " and more"));
+    EXPECT_EQ(picture->GetWidth(), 2);
+    EXPECT_EQ(picture->GetHeight(), 1);
+    EXPECT_EQ(picture->GetPixels(), Bytes(pixels));
+  }
 }
 
 // The device icon's header (48 x 48 pixels), as the module holds it.

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/modules/interface_version.h"
 #include "host/modules/module_loading.h"
 #include "host/modules/platform.h"
 #include "host/support/fault_signal.h"
@@ -980,6 +981,24 @@ class SymbolCheck {
   std::vector<WeakImport> weak_;
   std::vector<MixedImport> mixed_;
 
+  // The libraries the file needs (DT_NEEDED) by the names the loader is
+  // given; a name outside the string table names none.
+  std::vector<std::string> NeededLibraries(const std::vector<Dyn>& entries) {
+    std::vector<std::string> names;
+    for (const Dyn& d : entries) {
+      if (d.d_tag == DT_NULL) break;
+      if (d.d_tag == DT_NEEDED)
+        if (const auto name = Name(d.d_un.d_val)) names.emplace_back(*name);
+    }
+    return names;
+  }
+  // The versions the file takes from other files (DT_VERNEED).
+  std::vector<std::string> NeededVersions() const {
+    std::vector<std::string> names;
+    for (const auto& [index, name] : needed_) names.push_back(name);
+    return names;
+  }
+
  private:
   // A PLT relocation is one of the kinds the loader binds there, and a PLT
   // slot (or the slot of a function the file resolves itself) is a word of
@@ -1074,7 +1093,10 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
   // Without section headers there is nothing to hold the tables against.
   if (!sh.empty())
     if (std::string defect = SectionTablesDefect(tag, sh); !defect.empty()) return defect;
-  return symbols.Relocations();
+  if (std::string defect = symbols.Relocations(); !defect.empty()) return defect;
+  // A sound file built against another interface of the tools' library would
+  // run against a layout it was not built for.
+  return InterfaceDefect(symbols.NeededLibraries(entries), symbols.NeededVersions());
 }
 
 // The tables the dynamic section names, held against the section headers.

@@ -332,27 +332,55 @@ std::vector<unsigned char> LoadResource(const void* addressInModule, const std::
 }
 
 ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
-  // The header: "P6", the width, the height and the maximum value 255, each
-  // after white space, and one byte of white space before the pixels. A field
-  // is read up to a length no field of a header reaches, so that bytes that
-  // are no image are never copied whole into a message.
-  constexpr std::size_t kLongestField = 12;
-  const auto space = [&](std::size_t at) { return std::isspace(ppm[at]) != 0; };
+  // The header as netpbm defines it: "P6", the width, the height and the
+  // maximum value 255 in ASCII decimal, each after white space. Before the
+  // maximum value a '#' starts a comment that runs to the end of its line (an
+  // image editor writes one after "P6"); the comment ends a field as white
+  // space does. After the maximum value one byte of white space, then the pixels.
+  const std::string_view bytes(reinterpret_cast<const char*>(ppm.data()), ppm.size());
+  // White space as netpbm counts it, whatever the process's locale says.
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   std::size_t at = 0;
-  std::string fields[4];
-  for (std::string& field : fields) {
-    while (at < ppm.size() && space(at)) ++at;
-    for (; at < ppm.size() && !space(at) && field.size() < kLongestField; ++at) field += static_cast<char>(ppm[at]);
+  bool commented = false;
+  std::string_view fields[4];
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const bool maximum = i == std::size(fields) - 1;
+    while (at < bytes.size() && (space(bytes[at]) || bytes[at] == '#')) {
+      if (bytes[at] == '#') {
+        commented = true;
+        at = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+      } else {
+        ++at;
+      }
+    }
+    const std::size_t from = at;
+    while (at < bytes.size() && !space(bytes[at]) && (maximum || bytes[at] != '#')) ++at;
+    fields[i] = bytes.substr(from, at - from);
   }
-  const auto positive = [](const std::string& field, std::int32_t& value) {
+  const auto positive = [](std::string_view field, std::int32_t& value) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     return error == std::errc() && end == field.data() + field.size() && value > 0;
   };
   std::int32_t w = 0, h = 0;
   if (fields[0] != "P6" || !positive(fields[1], w) || !positive(fields[2], h) || fields[3] != "255") {
-    // A field is empty only where the bytes ended: so are all after it.
-    std::string header = fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
-    header.erase(header.find_last_not_of(' ') + 1);
+    // Where white space alone separates the fields, which white space says
+    // nothing: the fields, each whole, one blank between them, as the
+    // message writes the header it wants. A header with a comment is quoted
+    // as it stands: left out, the comment would hide why a field ended where it did.
+    // Either is cut where the quote ends, after 40 characters of at most 4
+    // bytes each, so that bytes that are no image are never copied whole.
+    constexpr std::size_t kQuotedBytes = 4 * 40 + 4;
+    std::string header;
+    if (commented) {
+      header = bytes.substr(0, std::min(at, kQuotedBytes + 1));
+    } else {
+      // A field is empty only where the bytes ended: so are all after it.
+      for (const std::string_view field : fields) {
+        if (field.empty() || header.size() > kQuotedBytes) break;
+        if (!header.empty()) header += ' ';
+        header += field.substr(0, kQuotedBytes + 1);
+      }
+    }
     throw AutomationError(E_INVALIDARG, "Resources",
                           "it is not a 24-bit image: its header is " + QuotedExcerpt(header) +
                               ", not 'P6 WIDTH HEIGHT 255'");

@@ -111,10 +111,11 @@ std::vector<unsigned char> LoadResource(const void* addressInModule, const std::
 // module file and the icon: "FILE: its icon (resource ICON 101) is damaged: "
 // and what PictureFromPpm says.
 ComPtr<IPicture> LoadIconPicture(const void* addressInModule, std::int32_t id);
-// A 24-bit binary PPM image ("P6 WIDTH HEIGHT 255", one byte of white space,
-// the pixels); any other bytes raise AutomationError (E_INVALIDARG,
-// "Resources") saying what is wrong: "it is not a 24-bit image: ...", "its
-// image is truncated: ...".
+// A 24-bit binary PPM image ("P6 WIDTH HEIGHT 255", the fields separated by
+// white space and, before the 255, comments from '#' to the end of a line; one
+// byte of white space, the pixels); any other bytes raise AutomationError
+// (E_INVALIDARG, "Resources") saying what is wrong: "it is not a 24-bit image:
+// ...", quoting the header, "its image is truncated: ...".
 ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm);
 
 // The file-properties service: the version information of a module file, as

@@ -185,6 +185,20 @@ void RequireNames(const CLI::Option& module, const CLI::Option& progid, const CL
   if (givenEmpty(profile)) throw UsageError("--profile: an empty name names no file");
 }
 
+// --progid takes the module's name, the project's part of the programmatic
+// identifiers, and ddhost appends each class's name itself
+// (".KernelInformation", ".DDDataModel"): a '.' is never part of it. A class's
+// own identifier, given in its place, is told so, with the name to give.
+void RequireModuleName(const std::string& progId) {
+  const auto dot = progId.find('.');
+  if (dot == std::string::npos) return;
+  if (dot == 0)
+    throw UsageError("--progid: '" + host::Excerpt(progId) + "' holds a '.', which a module's name never does (ddhost appends "
+                     "'.KernelInformation' and '.DDDataModel' to it)");
+  throw UsageError("--progid: '" + host::Excerpt(progId) + "' names a class; give the module's name without it: --progid " +
+                   host::Excerpt(progId.substr(0, dot)));
+}
+
 // Reads one piece of input; what it refuses is a usage error naming where it
 // came from. A file the limit on open files kept from being opened is no
 // fault of the input: a host error.
@@ -690,6 +704,7 @@ int Main(int argc, char** argv) {
   try {
     RequireNames(*module, *progid, *profile);
     RequireUtf8("--progid", o.prog_id);
+    RequireModuleName(o.prog_id);
     // The module's full name is what the host shows (server_path) and the
     // registry would hold: a relative name is judged by it, as the same
     // file named from the root is.

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Compares the exported interface of the tools' library, libqrvhartcomps.so,
+# with the baseline kept in abi/libqrvhartcomps.abi: its symbols with their
+# versions, and the types they take and give, as abidw (libabigail) reads
+# them from a build with debug information, in build/abi. It exits 0 where
+# nothing exported changed. Otherwise it prints what changed (abidiff's
+# report) and exits 1: a changed interface needs its version raised
+# (QRV_INTERFACE_VERSION in CMakeLists.txt) and the baseline renewed, both in
+# one commit (docs/contributing.md).
+# Usage: scripts/abi.sh [--renew]   (--renew: writes the baseline anew from the build)
+# JOBS sets the build's jobs (default: all cores).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/jobs.sh"
+read_jobs "$(nproc)"
+renew=0
+case "${1:-}" in
+  "") ;;
+  --renew) renew=1 ;;
+  *)
+    echo "abi.sh: '$1' is no option (usage: scripts/abi.sh [--renew])" >&2
+    exit 2
+    ;;
+esac
+"$root/scripts/install-deps.sh" >&2
+build="$root/build/abi"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
+cmake --build "$build" -j"$jobs" --target qrvhartcomps >&2
+baseline="$root/abi/libqrvhartcomps.abi"
+library="$build/bin/libqrvhartcomps.so"
+# The interface version of the library built and of the baseline: the version
+# every exported symbol carries.
+version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9]*'" "$1" | grep -o '[0-9]*' || echo none; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+abidw --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
+if ((renew)); then
+  mkdir -p "$(dirname "$baseline")"
+  cp "$work/built.abi" "$baseline"
+  echo "abi.sh: the baseline is renewed for interface version $(version_of "$baseline"): commit it with the version"
+  exit 0
+fi
+if [[ ! -f $baseline ]]; then
+  echo "abi.sh: there is no baseline, $baseline: write it with scripts/abi.sh --renew" >&2
+  exit 1
+fi
+status=0
+abidiff --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" || status=$?
+# abidiff's status is a set of bits: 1 its own error, 2 a usage error, 4 a
+# change, 8 a change that breaks what was built against the baseline.
+if ((status & 3)); then
+  cat "$work/report" >&2
+  echo "abi.sh: abidiff could not compare the interfaces (status $status)" >&2
+  exit 1
+fi
+built_version="$(version_of "$work/built.abi")"
+baseline_version="$(version_of "$baseline")"
+if ((status == 0)); then
+  echo "abi.sh: the exported interface of libqrvhartcomps.so is the baseline's, interface version $built_version"
+  exit 0
+fi
+cat "$work/report"
+if [[ $built_version == "$baseline_version" ]]; then
+  echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did not:" \
+    "raise QRV_INTERFACE_VERSION in CMakeLists.txt and renew the baseline (scripts/abi.sh --renew) in one commit" >&2
+else
+  echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version:" \
+    "renew the baseline (scripts/abi.sh --renew) and commit it with the version" >&2
+fi
+exit 1
