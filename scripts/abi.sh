@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Compares the exported interface of the tools' library, libqrvhartcomps.so,
 # with the baseline kept in abi/libqrvhartcomps.abi: its symbols with their
-# versions, and the types they take and give, as abidw (libabigail) reads
-# them from a build with debug information, in build/abi. It exits 0 where
+# versions, the types they take and give, and every type its headers (host/)
+# define, as abidw (libabigail) reads them from a build with debug
+# information, in build/abi. It exits 0 where
 # nothing exported changed. Otherwise it prints what changed (abidiff's
 # report) and exits 1: a changed interface needs its version raised
 # (QRV_INTERFACE_VERSION in CMakeLists.txt) and the baseline renewed, both in
 # one commit (docs/contributing.md).
-# Usage: scripts/abi.sh [--renew]   (--renew: writes the baseline anew from the build)
+# Usage: scripts/abi.sh [--renew]   (--renew: writes the baseline anew from the build, where its
+# interface version differs from the baseline's or nothing exported changed)
 # JOBS sets the build's jobs (default: all cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,36 +35,53 @@ library="$build/bin/libqrvhartcomps.so"
 version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9]*'" "$1" | grep -o '[0-9]*' || echo none; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-abidw --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
-if ((renew)); then
-  mkdir -p "$(dirname "$baseline")"
-  cp "$work/built.abi" "$baseline"
-  echo "abi.sh: the baseline is renewed for interface version $(version_of "$baseline"): commit it with the version"
-  exit 0
-fi
-if [[ ! -f $baseline ]]; then
+# Every type the library's headers define (host/), whether or not an exported
+# function takes or gives it: a module lays out the structures of its
+# resource table itself, and implements interfaces only the tools call.
+abidw --load-all-types --headers-dir "$root/host" --drop-private-types \
+  --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
+built_version="$(version_of "$work/built.abi")"
+changed_unversioned() {
+  echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did not:" \
+    "raise QRV_INTERFACE_VERSION in CMakeLists.txt and renew the baseline (scripts/abi.sh --renew) in one commit" >&2
+}
+status=0
+if [[ -f $baseline ]]; then
+  abidiff --non-reachable-types --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" ||
+    status=$?
+  # abidiff's status is a set of bits: 1 its own error, 2 a usage error, 4 a
+  # change, 8 a change that breaks what was built against the baseline.
+  if ((status & 3)); then
+    cat "$work/report" >&2
+    echo "abi.sh: abidiff could not compare the interfaces (status $status)" >&2
+    exit 1
+  fi
+  baseline_version="$(version_of "$baseline")"
+elif ((!renew)); then
   echo "abi.sh: there is no baseline, $baseline: write it with scripts/abi.sh --renew" >&2
   exit 1
 fi
-status=0
-abidiff --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" || status=$?
-# abidiff's status is a set of bits: 1 its own error, 2 a usage error, 4 a
-# change, 8 a change that breaks what was built against the baseline.
-if ((status & 3)); then
-  cat "$work/report" >&2
-  echo "abi.sh: abidiff could not compare the interfaces (status $status)" >&2
-  exit 1
+if ((renew)); then
+  # A baseline renewed over a changed interface of the same version would let
+  # modules built before the change load with the library after it.
+  if ((status != 0)) && [[ $built_version == "$baseline_version" ]]; then
+    cat "$work/report"
+    changed_unversioned
+    echo "abi.sh: the baseline is left as it was" >&2
+    exit 1
+  fi
+  mkdir -p "$(dirname "$baseline")"
+  cp "$work/built.abi" "$baseline"
+  echo "abi.sh: the baseline is renewed for interface version $built_version: commit it with the version"
+  exit 0
 fi
-built_version="$(version_of "$work/built.abi")"
-baseline_version="$(version_of "$baseline")"
 if ((status == 0)); then
   echo "abi.sh: the exported interface of libqrvhartcomps.so is the baseline's, interface version $built_version"
   exit 0
 fi
 cat "$work/report"
 if [[ $built_version == "$baseline_version" ]]; then
-  echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did not:" \
-    "raise QRV_INTERFACE_VERSION in CMakeLists.txt and renew the baseline (scripts/abi.sh --renew) in one commit" >&2
+  changed_unversioned
 else
   echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version:" \
     "renew the baseline (scripts/abi.sh --renew) and commit it with the version" >&2

@@ -14,4 +14,6 @@ std::string HexResult(HRESULT hr) {
 // information are emitted here, in the host library, and nowhere else.
 AutomationError::~AutomationError() = default;
 
+IClassFactory::~IClassFactory() = default;
+
 }  // namespace host

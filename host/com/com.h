@@ -263,11 +263,17 @@ ComPtr<T> Make(Args&&... args) {
   return ComPtr<T>(new T(std::forward<Args>(args)...));
 }
 
-struct IClassFactory : IUnknown {
+struct QRV_HOST_EXPORT IClassFactory : IUnknown {
   using Base = IUnknown;
   static constexpr GUID IID{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
   virtual HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** out) = 0;
   virtual HRESULT LockServer(bool lock) = 0;
+
+ protected:
+  // Its key function, defined in the host library: a module implements the
+  // interface and the tools call it, so its layout is part of the library's
+  // exported interface, compared by its check and versioned with it.
+  ~IClassFactory() override;
 };
 
 // ---------------------------------------------------------------- error information

@@ -588,9 +588,15 @@ struct IUnitRelationAttrs : IItemObject {
   virtual ComPtr<IRelationItemList> GetDependentList() = 0;
 };
 
-struct IWriteAsOneRelationAttrs : IItemObject {
+struct QRV_HOST_EXPORT IWriteAsOneRelationAttrs : IItemObject {
   using Base = IItemObject;
   QRV_IID(47);
+ protected:
+  // Its key function, defined in the host library: its table of virtual
+  // functions and its type are the library's, so the check of the library's
+  // exported interface compares the layout a module implements, and a module
+  // that implements it takes them with the library's interface version.
+  ~IWriteAsOneRelationAttrs() override;
 };
 
 // ---------------------------------------------------------------- automation helpers
@@ -617,7 +623,7 @@ constexpr std::int32_t kPictureKindIcon = 3;
 
 // ---------------------------------------------------------------- interfaces the module implements
 
-struct IKernelInformation : IDispatch {
+struct QRV_HOST_EXPORT IKernelInformation : IDispatch {
   using Base = IDispatch;
   QRV_IID(60);
   virtual ComPtr<IPicture> ManufacturerIcon() = 0;
@@ -634,12 +640,18 @@ struct IKernelInformation : IDispatch {
   virtual std::string ServerPath() = 0;
   virtual std::string ServerName() = 0;
   virtual std::string GetLocalVersion() = 0;
+ protected:
+  // Its key function, defined in the host library: its table of virtual
+  // functions and its type are the library's, so the check of the library's
+  // exported interface compares the layout a module implements, and a module
+  // that implements it takes them with the library's interface version.
+  ~IKernelInformation() override;
 };
 
 using Kernel_t = ComPtr<IKernel>;
 using ComponentModel_t = ComPtr<IComponentModel>;
 
-struct IDDDataModel : IDispatch {
+struct QRV_HOST_EXPORT IDDDataModel : IDispatch {
   using Base = IDispatch;
   QRV_IID(61);
   virtual ComPtr<ICollection> GetCompilerAttrs() = 0;
@@ -690,6 +702,12 @@ struct IDDDataModel : IDispatch {
                                                 std::string& Name, ComPtr<IVariableAttrs>& Obj) = 0;
   virtual std::int16_t ComputeVarValidity(Kernel_t Kernel, ComponentModel_t ComponentModel, std::string& Name,
                                           ComPtr<IVariableAttrs>& Obj) = 0;
+ protected:
+  // Its key function, defined in the host library: its table of virtual
+  // functions and its type are the library's, so the check of the library's
+  // exported interface compares the layout a module implements, and a module
+  // that implements it takes them with the library's interface version.
+  ~IDDDataModel() override;
 };
 
 constexpr std::int16_t VARIANT_TRUE = -1;

@@ -8,6 +8,11 @@
 
 namespace host {
 
+// The key functions of the interfaces a module implements for the host.
+IKernelInformation::~IKernelInformation() = default;
+IDDDataModel::~IDDDataModel() = default;
+IWriteAsOneRelationAttrs::~IWriteAsOneRelationAttrs() = default;
+
 #define REC(iface, member, ...) RecordCall(iface, member, {__VA_ARGS__})
 
 const char* ItemKindName(std::int32_t kind) {
