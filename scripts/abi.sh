@@ -16,14 +16,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 read_jobs "$(nproc)"
 renew=0
-case "${1:-}" in
-  "") ;;
-  --renew) renew=1 ;;
-  *)
-    echo "abi.sh: '$1' is no option (usage: scripts/abi.sh [--renew])" >&2
+if (($# > 1)); then
+  echo "abi.sh: it takes one option at most, not $# arguments (usage: scripts/abi.sh [--renew])" >&2
+  exit 2
+elif (($# == 1)); then
+  if [[ $1 != --renew ]]; then
+    echo "abi.sh: '${1//[[:cntrl:]]/?}' is no option (usage: scripts/abi.sh [--renew])" >&2
     exit 2
-    ;;
-esac
+  fi
+  renew=1
+fi
 "$root/scripts/install-deps.sh" >&2
 build="$root/build/abi"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
@@ -32,7 +34,7 @@ baseline="$root/abi/libqrvhartcomps.abi"
 library="$build/bin/libqrvhartcomps.so"
 # The interface version of the library built and of the baseline: the version
 # every exported symbol carries.
-version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9]*'" "$1" | grep -o '[0-9]*' || echo none; }
+version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9][0-9]*'" "$1" | grep -o '[0-9][0-9]*' || echo none; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Every type the library's headers define (host/), whether or not an exported
@@ -40,6 +42,9 @@ trap 'rm -rf "$work"' EXIT
 # resource table itself, and implements interfaces only the tools call.
 abidw --load-all-types --headers-dir "$root/host" --drop-private-types \
   --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
+# Its files named from the tree's root, so that a baseline renewed in another
+# checkout reads the same.
+perl -pi -e 'BEGIN { $root = shift } s/path=\x27\Q$root\E\//path=\x27/g' "$root" "$work/built.abi"
 built_version="$(version_of "$work/built.abi")"
 changed_unversioned() {
   echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did not:" \
@@ -63,11 +68,18 @@ elif ((!renew)); then
 fi
 if ((renew)); then
   # A baseline renewed over a changed interface of the same version would let
-  # modules built before the change load with the library after it.
-  if ((status != 0)) && [[ $built_version == "$baseline_version" ]]; then
+  # modules built before the change load with the library after it, and so
+  # would a version taken again, lower or skipped (one a module may know).
+  if [[ -f $baseline ]] && ((status != 0)) && [[ $built_version == "$baseline_version" ]]; then
     cat "$work/report"
     changed_unversioned
     echo "abi.sh: the baseline is left as it was" >&2
+    exit 1
+  fi
+  if [[ -f $baseline && $built_version != "$baseline_version" ]] &&
+    ! [[ $baseline_version =~ ^[0-9]+$ && $built_version == $((baseline_version + 1)) ]]; then
+    echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version: a new interface" \
+      "takes the baseline's version raised by one; the baseline is left as it was" >&2
     exit 1
   fi
   mkdir -p "$(dirname "$baseline")"

@@ -14,6 +14,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 read_jobs 3
 runs="${1:-1}"
+if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
+  echo "bench-store.sh: it takes the runs, a whole number from 1 to 9999, and nothing more (usage: scripts/bench-store.sh [RUNS])" >&2
+  exit 2
+fi
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2

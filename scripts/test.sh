@@ -3,6 +3,10 @@
 # then runs the fuzzer briefly. JOBS sets the jobs of the builds and of ctest
 # (default: all cores; scripts/jobs.sh).
 set -euo pipefail
+if (($# > 0)); then
+  echo "test.sh: it takes no arguments (JOBS sets its jobs); run a test alone with ctest --test-dir build/test -R NAME" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 read_jobs "$(nproc)"

@@ -608,10 +608,10 @@ TEST(ToolsDamagedModule, RefusedWithTheLoadersReasonAndTheStoreKept) {
        "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files 'memcpy'"},
       {"an unversioned import's name made a versioned import's", UnversionedImportNamedAsAVersionedOne,
        "', one with a version and one without"},
-      // The host library's functions carry a version of their own, so the
-      // loader finds none of that name in the C++ library's version.
+      // The host library's function taken without a version, as from a
+      // library that carried none.
       {"a versioned import's name made an unversioned import's", VersionedImportNamedAsAnUnversionedOne,
-       "undefined symbol: _ZN4host"},
+       "it was built against another version of the tools' library"},
       {"the GNU_RELRO range grown over the written data", RelroRangeGrownOverTheData,
        ") does not begin and end where sections do: a program header is damaged"},
       {"the GNU_RELRO range moved onto the code", RelroRangeMovedOntoTheCode,

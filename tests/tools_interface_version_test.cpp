@@ -28,33 +28,39 @@ const std::string kModuleName = "QRVTMB_HC9B30201.dll";
 
 std::string Interface(int version) { return std::string(host::kInterfaceVersionPrefix) + std::to_string(version); }
 
-TEST(InterfaceVersion, AModuleIsJudgedByTheVersionsItTakesFromTheToolsLibrary) {
+TEST(InterfaceVersion, AModuleIsJudgedByWhatItTakesFromTheToolsLibrary) {
   const std::string ours = Interface(host::InterfaceVersion()), next = Interface(host::InterfaceVersion() + 1);
   const std::string these = "; these tools have interface version " + std::to_string(host::InterfaceVersion()) + ")";
   const std::string built = "it was built against another version of the tools' library, libqrvhartcomps.so (";
+  const std::string none = built + "one that carried no interface version" + these;
+  const std::string lib = "libqrvhartcomps.so", libc = "libc.so.6";
+  // A function of this library's, which a module built against one without
+  // versions takes without a version.
+  const std::string function = "_ZN4host16InterfaceVersionEv";
+  using V = host::BuiltAgainst::Version;
   const struct {
     const char* what;
-    std::vector<std::string> needed, versions;
+    host::BuiltAgainst module;
     std::string says;  // "" where it may load
   } kCases[] = {
-      {"this interface", {"libqrvhartcomps.so", "libc.so.6"}, {"GLIBC_2.2.5", ours}, ""},
-      {"the library named by a path", {"/opt/q/libqrvhartcomps.so"}, {ours}, ""},
-      {"no need of the library", {"libc.so.6"}, {"GLIBC_2.2.5"}, ""},
-      {"no library at all", {}, {}, ""},
-      {"a library without versions", {"libqrvhartcomps.so", "libc.so.6"}, {"GLIBC_2.2.5"},
-       built + "one that carried no interface version" + these},
-      {"a library of that name in a folder", {"lib/libqrvhartcomps.so"}, {},
-       built + "one that carried no interface version" + these},
-      {"the next interface", {"libqrvhartcomps.so"}, {next},
-       built + "interface version " + std::to_string(host::InterfaceVersion() + 1) + these},
-      {"two interfaces, this one among them", {"libqrvhartcomps.so"}, {ours, "QRVHARTCOMPS_0"},
-       built + "interface version 0" + these},
-      {"a version of no number", {"libqrvhartcomps.so"}, {"QRVHARTCOMPS_X"}, built + "the version 'QRVHARTCOMPS_X'" + these},
-      {"another library's name alike", {"libqrvhartcomps.so.old"}, {}, ""},
+      {"this interface", {{lib, libc}, {V{libc, "GLIBC_2.2.5"}, V{lib, ours}}, {"__gmon_start__"}}, ""},
+      {"the library named by a path", {{"/opt/q/" + lib}, {V{"/opt/q/" + lib, ours}}, {}}, ""},
+      {"no need of the library", {{libc}, {V{libc, "GLIBC_2.2.5"}}, {"__asan_report_load8"}}, ""},
+      {"no library at all", {}, ""},
+      {"a library without versions", {{lib, libc}, {V{libc, "GLIBC_2.2.5"}}, {function}}, none},
+      {"a library of that name in a folder, taking nothing", {{"lib/" + lib}, {}, {}}, none},
+      {"the library's function taken without needing it", {{libc}, {}, {function}}, none},
+      {"the library's function taken without a version beside others with", {{lib}, {V{lib, ours}}, {function}}, none},
+      {"the next interface", {{lib}, {V{lib, next}}, {}}, built + "interface version " + std::to_string(host::InterfaceVersion() + 1) + these},
+      {"two interfaces, this one among them", {{lib}, {V{lib, ours}, V{lib, Interface(0)}}, {}}, built + "the version 'QRVHARTCOMPS_0'" + these},
+      {"a version of no number", {{lib}, {V{lib, "QRVHARTCOMPS_X"}}, {}}, built + "the version 'QRVHARTCOMPS_X'" + these},
+      {"another name of a version from the library", {{lib}, {V{lib, "FOO_1"}}, {}}, built + "the version 'FOO_1'" + these},
+      {"the library's version from another file", {{libc}, {V{libc, next}}, {}}, built + "interface version " + std::to_string(host::InterfaceVersion() + 1) + these},
+      {"another library's name alike", {{lib + ".old"}, {}, {}}, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const std::string defect = host::InterfaceDefect(c.needed, c.versions);
+    const std::string defect = host::InterfaceDefect(c.module);
     if (c.says.empty())
       EXPECT_EQ(defect, "");
     else

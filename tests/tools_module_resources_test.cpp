@@ -56,6 +56,11 @@ const Ppm kPpms[] = {
      "it is not a 24-bit image: its header is 'P6\\u000a# GIMP\\u000a1 1\\u000a65535', not 'P6 WIDTH HEIGHT 255'"},
     {"a comment that never ends", "P6\n# no line end",
      "it is not a 24-bit image: its header is 'P6\\u000a# no line end', not 'P6 WIDTH HEIGHT 255'"},
+    // "P6" stands first; a byte that is no ASCII is seen.
+    {"a line end before P6", "\nP6\n1 1\n255\n\x01\x02\x03",
+     "it is not a 24-bit image: its header is '\\u000aP6\\u000a1 1\\u000a255', not 'P6 WIDTH HEIGHT 255'"},
+    {"a byte-order mark before P6", "\xEF\xBB\xBFP6 1 1\n255\n\x01\x02\x03",
+     "it is not a 24-bit image: its header is '\\xef\\xbb\\xbfP6 1 1 255', not 'P6 WIDTH HEIGHT 255'"},
     // After the maximum value comes the byte of white space, never a comment.
     {"a comment straight after the maximum", "P6\n1 1\n255#\n\x01\x02\x03",
      "it is not a 24-bit image: its header is 'P6 1 1 255#', not 'P6 WIDTH HEIGHT 255'"},

@@ -1,7 +1,11 @@
 #include "host/modules/interface_version.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <set>
+
+#include "host/support/text.h"
 
 #ifndef QRV_INTERFACE_VERSION
 #error "the build gives the library's interface version as QRV_INTERFACE_VERSION"
@@ -19,37 +23,51 @@ bool NamesToolsLibrary(std::string_view name) {
   return name == kToolsLibrary;
 }
 
-// "interface version 2" for QRVHARTCOMPS_2; a version of the prefix with no
-// number after it is quoted as it stands.
+// "interface version 2" for QRVHARTCOMPS_2; any other version quoted as it stands.
 std::string Described(const std::string& version) {
-  const std::string_view number = std::string_view(version).substr(kInterfaceVersionPrefix.size());
-  const bool digits = !number.empty() && number.size() <= 9 &&
-                      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-  return digits ? "interface version " + std::string(number) : "the version '" + version + "'";
+  if (version.starts_with(kInterfaceVersionPrefix)) {
+    const std::string_view number = std::string_view(version).substr(kInterfaceVersionPrefix.size());
+    if (!number.empty() && number.size() <= 9 && number[0] != '0' &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return "interface version " + std::string(number);
+  }
+  return "the version '" + Excerpt(version) + "'";
+}
+
+// Whether this library defines `name` for modules: with its own version.
+bool DefinedHere(const std::string& name) {
+  static void* const self = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&InterfaceVersion), &info) == 0 || !info.dli_fname) return (void*)nullptr;
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  }();
+  static const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(QRV_INTERFACE_VERSION);
+  return self && dlvsym(self, name.c_str(), ours.c_str()) != nullptr;
 }
 
 }  // namespace
 
 int InterfaceVersion() { return QRV_INTERFACE_VERSION; }
 
-std::string InterfaceDefect(const std::vector<std::string>& needed, const std::vector<std::string>& versions) {
+std::string InterfaceDefect(const BuiltAgainst& module) {
   const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(InterfaceVersion());
+  // Every version it takes from the library, and every version of the
+  // library's name it takes from any file.
   std::set<std::string> others;
-  bool takesOurs = false;
-  for (const std::string& v : versions) {
-    if (v.compare(0, kInterfaceVersionPrefix.size(), kInterfaceVersionPrefix) != 0) continue;
-    if (v == ours)
-      takesOurs = true;
-    else
-      others.insert(v);
-  }
-  const bool needsLibrary = std::any_of(needed.begin(), needed.end(), NamesToolsLibrary);
-  if (others.empty() && (takesOurs || !needsLibrary)) return "";
+  for (const auto& v : module.versions)
+    if ((NamesToolsLibrary(v.file) || v.name.starts_with(kInterfaceVersionPrefix)) && v.name != ours)
+      others.insert(v.name);
   std::string built;
-  if (others.empty()) {
+  for (const std::string& v : others) built += (built.empty() ? "" : " and ") + Described(v);
+  if (built.empty()) {
+    // Its imports without a version: from a library of this name that
+    // carried none, or from whatever library the tool has loaded.
+    const bool needsLibrary = std::any_of(module.needed.begin(), module.needed.end(), NamesToolsLibrary);
+    const bool takesUnversioned = std::any_of(module.unversioned.begin(), module.unversioned.end(), DefinedHere);
+    const bool takesOurs = std::any_of(module.versions.begin(), module.versions.end(),
+                                       [&](const BuiltAgainst::Version& v) { return v.name == ours; });
+    if (!takesUnversioned && (takesOurs || !needsLibrary)) return "";
     built = "one that carried no interface version";
-  } else {
-    for (const std::string& v : others) built += (built.empty() ? "" : " and ") + Described(v);
   }
   return "it was built against another version of the tools' library, " + std::string(kToolsLibrary) + " (" + built +
          "; these tools have interface version " + std::to_string(InterfaceVersion()) +

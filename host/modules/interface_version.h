@@ -21,11 +21,21 @@ inline constexpr std::string_view kInterfaceVersionPrefix = "QRVHARTCOMPS_";
 // The interface version of this library.
 int InterfaceVersion();
 
-// Why a module file that needs the libraries `needed` (its DT_NEEDED names)
-// and takes the symbol versions `versions` (its DT_VERNEED names) was built
-// against another interface than this library's, or "" where it was built
-// against this one or needs the library not at all. A module built against a
-// library that carried no version needs the library but none of its versions.
-std::string InterfaceDefect(const std::vector<std::string>& needed, const std::vector<std::string>& versions);
+// What a module file records of the libraries it was built against.
+struct BuiltAgainst {
+  std::vector<std::string> needed;  // the libraries it needs (DT_NEEDED), by the names the loader is given
+  struct Version {
+    std::string file, name;  // a version it takes, and the library it takes it from (DT_VERNEED)
+  };
+  std::vector<Version> versions;
+  std::vector<std::string> unversioned;  // the symbols it takes from other files without a version
+};
+
+// Why a module file was built against another interface than this library's,
+// or "" where it was built against this one or takes nothing of the library.
+// A module built against a library that carried no version (or linked to none
+// and taking its symbols all the same) takes the library's symbols without a
+// version: its own records say so, and the library's symbols tell which.
+std::string InterfaceDefect(const BuiltAgainst& module);
 
 }  // namespace host

@@ -821,6 +821,7 @@ class SymbolCheck {
       if (!name->empty()) {
         // Indexes 0 and 1 name no version.
         const std::uint16_t version = versym_ == 0 || (Version(i) & 0x7fff) < 2 ? 0 : Version(i) & 0x7fff;
+        if (version == 0) unversioned_.emplace_back(*name);
         const auto [at, inserted] = imports_.insert({*name, version});
         if (!inserted)
           return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
@@ -980,23 +981,22 @@ class SymbolCheck {
 
   std::vector<WeakImport> weak_;
   std::vector<MixedImport> mixed_;
+  std::vector<std::string> unversioned_;  // the names it takes without a version
 
-  // The libraries the file needs (DT_NEEDED) by the names the loader is
-  // given; a name outside the string table names none.
-  std::vector<std::string> NeededLibraries(const std::vector<Dyn>& entries) {
-    std::vector<std::string> names;
+  // What the file records of the libraries it was built against: those it
+  // needs (DT_NEEDED) by the names the loader is given (a name outside the
+  // string table names none), the versions it takes from them (DT_VERNEED)
+  // and the symbols it takes without a version.
+  BuiltAgainst Built(const std::vector<Dyn>& entries) {
+    BuiltAgainst built;
     for (const Dyn& d : entries) {
       if (d.d_tag == DT_NULL) break;
       if (d.d_tag == DT_NEEDED)
-        if (const auto name = Name(d.d_un.d_val)) names.emplace_back(*name);
+        if (const auto name = Name(d.d_un.d_val)) built.needed.emplace_back(*name);
     }
-    return names;
-  }
-  // The versions the file takes from other files (DT_VERNEED).
-  std::vector<std::string> NeededVersions() const {
-    std::vector<std::string> names;
-    for (const auto& [index, name] : needed_) names.push_back(name);
-    return names;
+    for (const auto& [index, name] : needed_) built.versions.push_back({neededFile_.at(index), name});
+    built.unversioned = std::move(unversioned_);
+    return built;
   }
 
  private:
@@ -1096,7 +1096,7 @@ std::string LayoutDefect(const FileBytes& file, const Ehdr& eh, const std::vecto
   if (std::string defect = symbols.Relocations(); !defect.empty()) return defect;
   // A sound file built against another interface of the tools' library would
   // run against a layout it was not built for.
-  return InterfaceDefect(symbols.NeededLibraries(entries), symbols.NeededVersions());
+  return InterfaceDefect(symbols.Built(entries));
 }
 
 // The tables the dynamic section names, held against the section headers.

@@ -341,6 +341,8 @@ ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
   // White space as netpbm counts it, whatever the process's locale says.
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   std::size_t at = 0;
+  // "P6" stands first, before any white space or comment.
+  const bool magicFirst = !bytes.empty() && !space(bytes[0]) && bytes[0] != '#';
   bool commented = false;
   std::string_view fields[4];
   for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -362,7 +364,7 @@ ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
     return error == std::errc() && end == field.data() + field.size() && value > 0;
   };
   std::int32_t w = 0, h = 0;
-  if (fields[0] != "P6" || !positive(fields[1], w) || !positive(fields[2], h) || fields[3] != "255") {
+  if (!magicFirst || fields[0] != "P6" || !positive(fields[1], w) || !positive(fields[2], h) || fields[3] != "255") {
     // Where white space alone separates the fields, which white space says
     // nothing: the fields, each whole, one blank between them, as the
     // message writes the header it wants. A header with a comment is quoted
@@ -371,7 +373,7 @@ ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
     // bytes each, so that bytes that are no image are never copied whole.
     constexpr std::size_t kQuotedBytes = 4 * 40 + 4;
     std::string header;
-    if (commented) {
+    if (commented || !magicFirst) {
       header = bytes.substr(0, std::min(at, kQuotedBytes + 1));
     } else {
       // A field is empty only where the bytes ended: so are all after it.
@@ -381,8 +383,19 @@ ComPtr<IPicture> PictureFromPpm(const std::vector<unsigned char>& ppm) {
         header += field.substr(0, kQuotedBytes + 1);
       }
     }
+    // A header is ASCII: any other byte is written \xHH, so that one a
+    // terminal shows as nothing (a byte-order mark) is seen.
+    std::string ascii;
+    for (const char c : header) {
+      if (static_cast<unsigned char>(c) < 0x80) {
+        ascii += c;
+      } else {
+        static constexpr char kHex[] = "0123456789abcdef";
+        ascii += {'\\', 'x', kHex[static_cast<unsigned char>(c) >> 4], kHex[static_cast<unsigned char>(c) & 15]};
+      }
+    }
     throw AutomationError(E_INVALIDARG, "Resources",
-                          "it is not a 24-bit image: its header is " + QuotedExcerpt(header) +
+                          "it is not a 24-bit image: its header is " + QuotedExcerpt(ascii) +
                               ", not 'P6 WIDTH HEIGHT 255'");
   }
   const std::size_t offset = std::min(at + 1, ppm.size());

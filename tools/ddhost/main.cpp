@@ -193,10 +193,10 @@ void RequireModuleName(const std::string& progId) {
   const auto dot = progId.find('.');
   if (dot == std::string::npos) return;
   if (dot == 0)
-    throw UsageError("--progid: '" + host::Excerpt(progId) + "' holds a '.', which a module's name never does (ddhost appends "
+    throw UsageError("--progid: '" + progId + "' holds a '.', which a module's name never does (ddhost appends "
                      "'.KernelInformation' and '.DDDataModel' to it)");
-  throw UsageError("--progid: '" + host::Excerpt(progId) + "' names a class; give the module's name without it: --progid " +
-                   host::Excerpt(progId.substr(0, dot)));
+  throw UsageError("--progid: '" + progId + "' names a class; give the module's name without it: --progid " +
+                   progId.substr(0, dot));
 }
 
 // Reads one piece of input; what it refuses is a usage error naming where it
