@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Compares the exported interface of the tools' library, libqrvhartcomps.so,
 # with the baseline kept in abi/libqrvhartcomps.abi: its symbols with their
-# versions, the types they take and give, and every type its headers (host/)
-# define, as abidw (libabigail) reads them from a build with debug
-# information, in build/abi. It exits 0 where
+# versions and the types they take and give, as abidw (libabigail) reads them
+# from a build with debug information, in build/abi. It exits 0 where
 # nothing exported changed. Otherwise it prints what changed (abidiff's
 # report) and exits 1: a changed interface needs its version raised
 # (QRV_INTERFACE_VERSION in CMakeLists.txt) and the baseline renewed, both in
@@ -37,11 +36,7 @@ library="$build/bin/libqrvhartcomps.so"
 version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9][0-9]*'" "$1" | grep -o '[0-9][0-9]*' || echo none; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Every type the library's headers define (host/), whether or not an exported
-# function takes or gives it: a module lays out the structures of its
-# resource table itself, and implements interfaces only the tools call.
-abidw --load-all-types --headers-dir "$root/host" --drop-private-types \
-  --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
+abidw --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
 # Its files named from the tree's root, so that a baseline renewed in another
 # checkout reads the same.
 perl -pi -e 'BEGIN { $root = shift } s/path=\x27\Q$root\E\//path=\x27/g' "$root" "$work/built.abi"
@@ -52,7 +47,7 @@ changed_unversioned() {
 }
 status=0
 if [[ -f $baseline ]]; then
-  abidiff --non-reachable-types --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" ||
+  abidiff --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" ||
     status=$?
   # abidiff's status is a set of bits: 1 its own error, 2 a usage error, 4 a
   # change, 8 a change that breaks what was built against the baseline.

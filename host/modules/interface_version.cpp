@@ -34,15 +34,11 @@ std::string Described(const std::string& version) {
   return "the version '" + Excerpt(version) + "'";
 }
 
-// Whether this library defines `name` for modules: with its own version.
+// Whether this library defines `name` for modules: with its own version,
+// which no other library carries.
 bool DefinedHere(const std::string& name) {
-  static void* const self = [] {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&InterfaceVersion), &info) == 0 || !info.dli_fname) return (void*)nullptr;
-    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-  }();
   static const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(QRV_INTERFACE_VERSION);
-  return self && dlvsym(self, name.c_str(), ours.c_str()) != nullptr;
+  return dlvsym(RTLD_DEFAULT, name.c_str(), ours.c_str()) != nullptr;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/modules/module_file.h"
 #include "host/modules/module_loading.h"
@@ -20,6 +22,35 @@
 #include "host/support/unique_fd.h"
 
 namespace host {
+
+namespace {
+
+// One mapping of /proc/self/maps, "FROM-TO PERMISSIONS OFFSET MAJOR:MINOR
+// INODE NAME", its numbers hexadecimal but the inode's; false where the line
+// is none. Read by hand: a scanf of every line cost more than the rest of the
+// tool's start.
+bool ReadMapping(std::string_view line, MappedFile& file) {
+  // A number, then the character `end` (for the inode, a blank or the line's end).
+  const auto number = [&](auto& value, int base, char end) {
+    const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value, base);
+    if (error != std::errc() || stop == line.data()) return false;
+    line.remove_prefix(static_cast<std::size_t>(stop - line.data()));
+    if (line.empty()) return end == '\n';
+    if (line[0] != end && !(end == '\n' && line[0] == ' ')) return false;
+    line.remove_prefix(1);
+    return true;
+  };
+  const auto field = [&] {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) return false;
+    line.remove_prefix(blank + 1);
+    return true;
+  };
+  return number(file.from, 16, '-') && number(file.to, 16, ' ') && field() && field() &&
+         number(file.major, 16, ':') && number(file.minor, 16, ' ') && number(file.inode, 10, '\n');
+}
+
+}  // namespace
 
 std::optional<MappedFile> MappedFileAt(const void* address) {
   const auto at = reinterpret_cast<std::uintptr_t>(address);
@@ -32,9 +63,7 @@ std::optional<MappedFile> MappedFileAt(const void* address) {
     const bool start = lineStart;
     lineStart = std::strchr(line, '\n') != nullptr;
     MappedFile file;
-    if (start && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &file.from, &file.to,
-                             &file.major, &file.minor, &file.inode) == 5 &&
-        file.from <= at && at < file.to && file.inode != 0)
+    if (start && ReadMapping(line, file) && file.from <= at && at < file.to && file.inode != 0)
       found = file;
   }
   std::fclose(maps);

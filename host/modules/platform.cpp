@@ -226,7 +226,7 @@ struct TableJudged {
 // where it exports no QrvModuleResources or answers no table), and keeps the
 // data of the resource of type `type` and number `id`, where `type` is given.
 void ReadResources(void* handle, TableJudged& judged, std::string_view type = {}, std::int32_t id = 0) {
-  auto fn = reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
+  const ModuleResourcesFn fn = ModuleResourcesEntry(handle);
   judged.exported = fn != nullptr;
   if (!fn) return;
   if (!InItsCode(handle, reinterpret_cast<const void*>(fn))) {
@@ -292,6 +292,10 @@ std::vector<unsigned char> Find(void* handle, const std::string& type, std::int3
 }
 
 }  // namespace
+
+ModuleResourcesFn ModuleResourcesEntry(void* handle) {
+  return reinterpret_cast<ModuleResourcesFn>(dlsym(handle, kModuleResourcesSymbol));
+}
 
 std::string ResourceTableDamage(void* handle) {
   TableJudged judged;

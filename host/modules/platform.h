@@ -96,6 +96,11 @@ struct ResourceTable {
 using ModuleResourcesFn = const ResourceTable* (*)();
 constexpr const char* kModuleResourcesSymbol = "QrvModuleResources";
 
+// The loaded module's resource function, or nullptr where it exports none.
+// Its table's layout is the module's as much as the tools': the library
+// exports it, so that the check of its exported interface compares it too.
+ModuleResourcesFn ModuleResourcesEntry(void* handle);
+
 // What is wrong with the resource table the loaded module `handle` answers,
 // every byte of it read through the system rather than touched, so that a
 // table cut or pointing nowhere fails the read, not the process: "" where it
