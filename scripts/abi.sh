@@ -89,8 +89,11 @@ fi
 cat "$work/report"
 if [[ $built_version == "$baseline_version" ]]; then
   changed_unversioned
-else
+elif [[ $baseline_version =~ ^[0-9]+$ && $built_version == $((baseline_version + 1)) ]]; then
   echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version:" \
     "renew the baseline (scripts/abi.sh --renew) and commit it with the version" >&2
+else
+  echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version: a new interface" \
+    "takes the baseline's version raised by one" >&2
 fi
 exit 1

@@ -17,7 +17,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 read_jobs 3
-runs="${1:-5}"
+runs="${1-5}"
 if ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
   echo "bench-module.sh: the runs are a whole number from 1 to 9999, not '${runs//[[:cntrl:]]/?}' (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
   exit 2

@@ -13,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 read_jobs 3
-runs="${1:-1}"
+runs="${1-1}"
 if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
   echo "bench-store.sh: it takes the runs, a whole number from 1 to 9999, and nothing more (usage: scripts/bench-store.sh [RUNS])" >&2
   exit 2
