@@ -41,12 +41,12 @@ abidw --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built
 # checkout reads the same.
 perl -pi -e 'BEGIN { $root = shift } s/path=\x27\Q$root\E\//path=\x27/g' "$root" "$work/built.abi"
 built_version="$(version_of "$work/built.abi")"
-changed_unversioned() {
-  echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did not:" \
-    "raise QRV_INTERFACE_VERSION in CMakeLists.txt and renew the baseline (scripts/abi.sh --renew) in one commit" >&2
-}
-status=0
+# What the build is against the baseline: the same interface (same); one
+# changed under the same version (unversioned); the next version (next); or
+# a version taken again, lower or skipped (step), which a module may know.
+verdict=new
 if [[ -f $baseline ]]; then
+  status=0
   abidiff --suppressions "$root/abi/suppressions" "$baseline" "$work/built.abi" >"$work/report" ||
     status=$?
   # abidiff's status is a set of bits: 1 its own error, 2 a usage error, 4 a
@@ -57,24 +57,35 @@ if [[ -f $baseline ]]; then
     exit 1
   fi
   baseline_version="$(version_of "$baseline")"
+  if ((status == 0)); then
+    verdict=same
+  elif [[ $built_version == "$baseline_version" ]]; then
+    verdict=unversioned
+  elif [[ $baseline_version =~ ^[0-9]+$ && $built_version == $((baseline_version + 1)) ]]; then
+    verdict=next
+  else
+    verdict=step
+  fi
 elif ((!renew)); then
   echo "abi.sh: there is no baseline, $baseline: write it with scripts/abi.sh --renew" >&2
   exit 1
 fi
+versions="the library has interface version $built_version, the baseline ${baseline_version:-}"
+# Why a build may not stand for the baseline, after what changed.
+refused() {
+  case $verdict in
+    unversioned)
+      cat "$work/report"
+      echo "abi.sh: the exported interface of libqrvhartcomps.so changed (above), but its version, $built_version, did" \
+        "not: raise QRV_INTERFACE_VERSION in CMakeLists.txt and renew the baseline (scripts/abi.sh --renew) in one commit" >&2
+      ;;
+    step) echo "abi.sh: $versions: a new interface takes the baseline's version raised by one" >&2 ;;
+    *) return 1 ;;
+  esac
+}
 if ((renew)); then
-  # A baseline renewed over a changed interface of the same version would let
-  # modules built before the change load with the library after it, and so
-  # would a version taken again, lower or skipped (one a module may know).
-  if [[ -f $baseline ]] && ((status != 0)) && [[ $built_version == "$baseline_version" ]]; then
-    cat "$work/report"
-    changed_unversioned
+  if refused; then
     echo "abi.sh: the baseline is left as it was" >&2
-    exit 1
-  fi
-  if [[ -f $baseline && $built_version != "$baseline_version" ]] &&
-    ! [[ $baseline_version =~ ^[0-9]+$ && $built_version == $((baseline_version + 1)) ]]; then
-    echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version: a new interface" \
-      "takes the baseline's version raised by one; the baseline is left as it was" >&2
     exit 1
   fi
   mkdir -p "$(dirname "$baseline")"
@@ -82,18 +93,19 @@ if ((renew)); then
   echo "abi.sh: the baseline is renewed for interface version $built_version: commit it with the version"
   exit 0
 fi
-if ((status == 0)); then
-  echo "abi.sh: the exported interface of libqrvhartcomps.so is the baseline's, interface version $built_version"
-  exit 0
-fi
-cat "$work/report"
-if [[ $built_version == "$baseline_version" ]]; then
-  changed_unversioned
-elif [[ $baseline_version =~ ^[0-9]+$ && $built_version == $((baseline_version + 1)) ]]; then
-  echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version:" \
-    "renew the baseline (scripts/abi.sh --renew) and commit it with the version" >&2
-else
-  echo "abi.sh: the library has interface version $built_version, the baseline $baseline_version: a new interface" \
-    "takes the baseline's version raised by one" >&2
-fi
+case $verdict in
+  same)
+    echo "abi.sh: the exported interface of libqrvhartcomps.so is the baseline's, interface version $built_version"
+    exit 0
+    ;;
+  next)
+    cat "$work/report"
+    echo "abi.sh: $versions: renew the baseline (scripts/abi.sh --renew) and commit it with the version" >&2
+    ;;
+  step)
+    cat "$work/report"
+    refused
+    ;;
+  *) refused ;;
+esac
 exit 1

@@ -33,7 +33,9 @@ TEST(InterfaceVersion, AModuleIsJudgedByWhatItTakesFromTheToolsLibrary) {
   const std::string these = "; these tools have interface version " + std::to_string(host::InterfaceVersion()) + ")";
   const std::string built = "it was built against another version of the tools' library, libqrvhartcomps.so (";
   const std::string none = built + "one that carried no interface version" + these;
-  const std::string lib = "libqrvhartcomps.so", libc = "libc.so.6";
+  // The names a module records (the check sees them where the file holds them).
+  const std::string lib = "libqrvhartcomps.so", libc = "libc.so.6", libAt = "/opt/q/" + lib, libIn = "lib/" + lib,
+                    libAlike = lib + ".old", zero = Interface(0);
   // A function of this library's, which a module built against one without
   // versions takes without a version.
   const std::string function = "_ZN4host16InterfaceVersionEv";
@@ -44,19 +46,19 @@ TEST(InterfaceVersion, AModuleIsJudgedByWhatItTakesFromTheToolsLibrary) {
     std::string says;  // "" where it may load
   } kCases[] = {
       {"this interface", {{lib, libc}, {V{libc, "GLIBC_2.2.5"}, V{lib, ours}}, {"__gmon_start__"}}, ""},
-      {"the library named by a path", {{"/opt/q/" + lib}, {V{"/opt/q/" + lib, ours}}, {}}, ""},
+      {"the library named by a path", {{libAt}, {V{libAt, ours}}, {}}, ""},
       {"no need of the library", {{libc}, {V{libc, "GLIBC_2.2.5"}}, {"__asan_report_load8"}}, ""},
       {"no library at all", {}, ""},
       {"a library without versions", {{lib, libc}, {V{libc, "GLIBC_2.2.5"}}, {function}}, none},
-      {"a library of that name in a folder, taking nothing", {{"lib/" + lib}, {}, {}}, none},
+      {"a library of that name in a folder, taking nothing", {{libIn}, {}, {}}, none},
       {"the library's function taken without needing it", {{libc}, {}, {function}}, none},
       {"the library's function taken without a version beside others with", {{lib}, {V{lib, ours}}, {function}}, none},
       {"the next interface", {{lib}, {V{lib, next}}, {}}, built + "interface version " + std::to_string(host::InterfaceVersion() + 1) + these},
-      {"two interfaces, this one among them", {{lib}, {V{lib, ours}, V{lib, Interface(0)}}, {}}, built + "the version 'QRVHARTCOMPS_0'" + these},
+      {"two interfaces, this one among them", {{lib}, {V{lib, ours}, V{lib, zero}}, {}}, built + "the version 'QRVHARTCOMPS_0'" + these},
       {"a version of no number", {{lib}, {V{lib, "QRVHARTCOMPS_X"}}, {}}, built + "the version 'QRVHARTCOMPS_X'" + these},
       {"another name of a version from the library", {{lib}, {V{lib, "FOO_1"}}, {}}, built + "the version 'FOO_1'" + these},
       {"the library's version from another file", {{libc}, {V{libc, next}}, {}}, built + "interface version " + std::to_string(host::InterfaceVersion() + 1) + these},
-      {"another library's name alike", {{lib + ".old"}, {}, {}}, ""},
+      {"another library's name alike", {{libAlike}, {}, {}}, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

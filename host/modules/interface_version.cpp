@@ -24,9 +24,9 @@ bool NamesToolsLibrary(std::string_view name) {
 }
 
 // "interface version 2" for QRVHARTCOMPS_2; any other version quoted as it stands.
-std::string Described(const std::string& version) {
+std::string Described(std::string_view version) {
   if (version.starts_with(kInterfaceVersionPrefix)) {
-    const std::string_view number = std::string_view(version).substr(kInterfaceVersionPrefix.size());
+    const std::string_view number = version.substr(kInterfaceVersionPrefix.size());
     if (!number.empty() && number.size() <= 9 && number[0] != '0' &&
         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return "interface version " + std::string(number);
@@ -34,11 +34,16 @@ std::string Described(const std::string& version) {
   return "the version '" + Excerpt(version) + "'";
 }
 
+// The version every symbol of this library carries: QRVHARTCOMPS_1.
+const std::string& OurVersion() {
+  static const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(QRV_INTERFACE_VERSION);
+  return ours;
+}
+
 // Whether this library defines `name` for modules: with its own version,
 // which no other library carries.
-bool DefinedHere(const std::string& name) {
-  static const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(QRV_INTERFACE_VERSION);
-  return dlvsym(RTLD_DEFAULT, name.c_str(), ours.c_str()) != nullptr;
+bool DefinedHere(std::string_view name) {
+  return dlvsym(RTLD_DEFAULT, std::string(name).c_str(), OurVersion().c_str()) != nullptr;
 }
 
 }  // namespace
@@ -46,15 +51,15 @@ bool DefinedHere(const std::string& name) {
 int InterfaceVersion() { return QRV_INTERFACE_VERSION; }
 
 std::string InterfaceDefect(const BuiltAgainst& module) {
-  const std::string ours = std::string(kInterfaceVersionPrefix) + std::to_string(InterfaceVersion());
+  const std::string& ours = OurVersion();
   // Every version it takes from the library, and every version of the
   // library's name it takes from any file.
-  std::set<std::string> others;
+  std::set<std::string_view> others;
   for (const auto& v : module.versions)
     if ((NamesToolsLibrary(v.file) || v.name.starts_with(kInterfaceVersionPrefix)) && v.name != ours)
       others.insert(v.name);
   std::string built;
-  for (const std::string& v : others) built += (built.empty() ? "" : " and ") + Described(v);
+  for (const std::string_view v : others) built += (built.empty() ? "" : " and ") + Described(v);
   if (built.empty()) {
     // Its imports without a version: from a library of this name that
     // carried none, or from whatever library the tool has loaded.

@@ -21,14 +21,15 @@ inline constexpr std::string_view kInterfaceVersionPrefix = "QRVHARTCOMPS_";
 // The interface version of this library.
 int InterfaceVersion();
 
-// What a module file records of the libraries it was built against.
+// What a module file records of the libraries it was built against, its
+// names where the file holds them (valid while it is mapped).
 struct BuiltAgainst {
-  std::vector<std::string> needed;  // the libraries it needs (DT_NEEDED), by the names the loader is given
+  std::vector<std::string_view> needed;  // the libraries it needs (DT_NEEDED), by the names the loader is given
   struct Version {
-    std::string file, name;  // a version it takes, and the library it takes it from (DT_VERNEED)
+    std::string_view file, name;  // a version it takes, and the library it takes it from (DT_VERNEED)
   };
   std::vector<Version> versions;
-  std::vector<std::string> unversioned;  // the symbols it takes from other files without a version
+  std::vector<std::string_view> unversioned;  // the symbols it takes from other files without a version
 };
 
 // Why a module file was built against another interface than this library's,

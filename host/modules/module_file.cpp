@@ -821,7 +821,7 @@ class SymbolCheck {
       if (!name->empty()) {
         // Indexes 0 and 1 name no version.
         const std::uint16_t version = versym_ == 0 || (Version(i) & 0x7fff) < 2 ? 0 : Version(i) & 0x7fff;
-        if (version == 0) unversioned_.emplace_back(*name);
+        if (version == 0) unversioned_.push_back(*name);
         const auto [at, inserted] = imports_.insert({*name, version});
         if (!inserted)
           return "its symbol table (DT_SYMTAB) names two of the symbols it takes from other files " + Quoted(*name);
@@ -981,7 +981,7 @@ class SymbolCheck {
 
   std::vector<WeakImport> weak_;
   std::vector<MixedImport> mixed_;
-  std::vector<std::string> unversioned_;  // the names it takes without a version
+  std::vector<std::string_view> unversioned_;  // the names it takes without a version
 
   // What the file records of the libraries it was built against: those it
   // needs (DT_NEEDED) by the names the loader is given (a name outside the
