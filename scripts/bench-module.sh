@@ -25,7 +25,7 @@ fi
 shift || true
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
-  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
+  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
   cmake --build "$root/build/release" -j"$jobs" --target qrvhartcomps qrvmodule >&2
   bin="$root/build/release/bin"
 fi

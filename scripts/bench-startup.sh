@@ -28,10 +28,20 @@ read_jobs 3
 old="${1:-${QRV_OLD_BUILD:-}}"
 old_sanitized="${2:-${QRV_OLD_SANITIZED_BUILD:-}}"
 rounds="${ROUNDS:-30}"
-if [[ -z $old || ! -x $old/bin/ddhost ]]; then
-  echo "usage: $0 OLD_BUILD [OLD_SANITIZED_BUILD] (a build folder with bin/ddhost)" >&2
+usage="usage: $0 OLD_BUILD [OLD_SANITIZED_BUILD] (a build folder with bin/ddhost)"
+if (($# > 2)); then
+  echo "bench-startup.sh: it takes two build folders at most, not $# arguments; $usage" >&2
+  exit 2
+elif [[ -z $old ]]; then
+  echo "$usage" >&2
   exit 2
 fi
+for folder in "$old" ${old_sanitized:+"$old_sanitized"}; do
+  if [[ ! -x $folder/bin/ddhost ]]; then
+    echo "bench-startup.sh: '${folder//[[:cntrl:]]/?}' holds no bin/ddhost: give a build folder of the old tree; $usage" >&2
+    exit 2
+  fi
+done
 old="$(cd "$old" && pwd)"
 build() {  # folder cmake-options...
   local folder="$1"

@@ -20,7 +20,7 @@ if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
 fi
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
-  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON >&2
+  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
   cmake --build "$root/build/release" -j"$jobs" --target ddhost regsvr qrvmodule >&2
   bin="$root/build/release/bin"
 fi

@@ -18,7 +18,7 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON -DQRV_BENCHM
 cmake --build build/test -j"$jobs"
 # The tools as users run them, without sanitizers, for the tests that limit
 # their memory (a sanitizer's allocator reserves address space of its own).
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF
 cmake --build build/release -j"$jobs" --target ddhost regsvr
 export QRV_PLAIN_TOOLS="$PWD/build/release/bin"
 ctest --test-dir build/test --output-on-failure -j"$jobs"

@@ -673,6 +673,17 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       const int watch = ::inotify_init1(IN_CLOEXEC);
       ASSERT_GE(watch, 0);
       ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), linked ? IN_MODIFY : IN_CREATE), 0);
+      // Its standard output a full pipe: the tool's report, written once the
+      // store is, waits there until the signal has been sent, so however
+      // late a loaded machine lets this process send it, the tool is still
+      // running to take it.
+      int report[2];
+      ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+      ::fcntl(report[1], F_SETFL, O_NONBLOCK);
+      const std::string filler(4096, 'x');
+      while (::write(report[1], filler.data(), filler.size()) > 0) {
+      }
+      ::fcntl(report[1], F_SETFL, 0);
       const pid_t tool = ::fork();
       ASSERT_GE(tool, 0);
       if (tool == 0) {
@@ -680,7 +691,7 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setenv("QRV_REGISTRY_FILE", store.c_str(), 1);
         const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
+        ::dup2(report[1], STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
         ::execl(regsvr.c_str(), "regsvr", module.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -692,6 +703,10 @@ TEST_F(HostRegistryFiles, ASignalDuringAWriteLeavesTheStoreWhole) {
       const bool began = ::poll(&ready, 1, 120'000) == 1;
       if (began) (void)!::read(watch, events, sizeof events);
       ::kill(tool, sig);
+      ::close(report[1]);
+      while (::read(report[0], events, sizeof events) > 0) {
+      }
+      ::close(report[0]);
       int status = 0;
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       ::close(watch);

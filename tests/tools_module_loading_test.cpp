@@ -472,6 +472,45 @@ TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
+// Where the system gives no descriptor of the trial's process (a kernel
+// before 5.3 answers ENOSYS, a sandbox's filter may answer EPERM), the tools
+// learn of the trial's end by looking at it, and load, register and serve
+// the module as they do elsewhere.
+TEST_F(ModuleLoading, ALoadWhereTheSystemGivesNoDescriptorOfTheTrialEndsAsAnyOther) {
+  const std::string module = Quote(qrvtest::ModuleFile());
+  const std::string steps[] = {Quote(QRV_DDHOST_FILE) + " info", Quote(QRV_REGSVR_FILE) + " " + module,
+                               Quote(QRV_DDHOST_FILE) + " --progid QRVTMB_HC9B30201 show tag",
+                               Quote(QRV_REGSVR_FILE) + " -u " + module};
+  struct Step {
+    qrvtest::CommandOutcomeWithErrors outcome;
+    std::string store;  // as the step left it
+  };
+  // Every step in turn, from no store, each run behind `before`.
+  const auto run = [&](const std::string& before) {
+    fs::remove(store_.Path());
+    std::vector<Step> ran;
+    for (const std::string& step : steps) {
+      ran.push_back({Run(before + step), ""});
+      if (fs::exists(store_.Path())) ran.back().store = qrvtest::ReadBytes(store_.Path());
+    }
+    return ran;
+  };
+  const std::vector<Step> expected = run("");
+  for (const Step& step : expected) ASSERT_EQ(step.outcome.exit_code, 0) << step.outcome.err;
+  for (const std::string answer : {"ENOSYS", "EPERM"}) {
+    const std::vector<Step> ran = run(Quote(QRV_WITHOUT_PROCESS_DESCRIPTORS) + " " + answer + " ");
+    if (ran[0].outcome.exit_code == 3 || ran[0].outcome.exit_code == 77)
+      GTEST_SKIP() << "no seccomp filter here: " << ran[0].outcome.err;
+    for (std::size_t i = 0; i < ran.size(); ++i) {
+      SCOPED_TRACE(answer + ": " + steps[i]);
+      EXPECT_EQ(ran[i].outcome.exit_code, 0) << ran[i].outcome.err;
+      EXPECT_EQ(ran[i].outcome.out, expected[i].outcome.out);
+      EXPECT_EQ(ran[i].outcome.err, expected[i].outcome.err);
+      EXPECT_EQ(ran[i].store, expected[i].store);
+    }
+  }
+}
+
 // What a module's code does with its own things, as it is loaded, stays its
 // own and refuses nothing: a library it makes and loads (from memory, from a
 // file it removes or keeps), the library it needs replaced by a whole copy

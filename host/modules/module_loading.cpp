@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -500,6 +501,18 @@ bool Stopped(pid_t child) {
   return stop.si_code != CLD_STOPPED || stop.si_status == SIGSTOP;
 }
 
+// A descriptor of the process `pid` that becomes readable as it ends, so a
+// wait learns of the end from the end itself; -1 where the system gives none
+// (a kernel before 5.3, a sandbox that refuses the call, no descriptor left).
+int EndDescriptorOf(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 // Loads the file once in a child process, which bears the damage when the
 // system loader faults or gives up on it: the loader trusts a file's program
 // headers and dynamic section, and a wrong value there makes it fault
@@ -532,13 +545,17 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     TrialChild(loadName, file, writeEnd.Release(), word, parent);
   }
   ::close(writeEnd.Release());
+  // The child's end wakes the wait where the system gives a descriptor of
+  // it. The pipe closes as the child's descriptors do, a moment before the
+  // system marks it ended, and a process the module started may hold the
+  // pipe open, or the module's code close it early; so where there is no such
+  // descriptor, the child is looked at every few milliseconds once the pipe
+  // has closed. Either way its end, not the pipe's, ends the wait, and a look
+  // at least every 20 milliseconds counts the time it ran.
+  UniqueFd ended(EndDescriptorOf(child));
 
   // Only the start of what the child writes is kept; the rest is read and
-  // dropped, so a child that writes much never blocks on a full pipe. The
-  // pipe closes as the child ends, which wakes the wait; but a process the
-  // module started may hold it open, or the module's code close it before,
-  // so the child is looked at every few milliseconds too, and its end, not
-  // the pipe's, ends the wait.
+  // dropped, so a child that writes much never blocks on a full pipe.
   ReportText report;
   char buf[1024];
   bool piped = true;
@@ -569,10 +586,13 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
       throw std::runtime_error(path + ": cannot be loaded: loading it did not end within " + std::to_string(bound.count()) +
                                (bound.count() == 1 ? " second" : " seconds"));
     }
-    pollfd watched{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0};
-    const int wait = static_cast<int>(std::min<long long>(left.count(), piped ? 20 : 2));
-    if (::poll(&watched, 1, wait) <= 0) continue;
-    if (piped && watched.revents != 0) {
+    pollfd watched[2]{{piped ? static_cast<int>(readEnd) : -1, POLLIN, 0}, {ended, POLLIN, 0}};
+    const int wait = static_cast<int>(std::min<long long>(left.count(), piped || ended >= 0 ? 20 : 2));
+    if (::poll(watched, 2, wait) <= 0) continue;
+    // Ended, but not yet the tool's to see where a debugger traces it and
+    // takes its end first: looked at every few milliseconds from here.
+    if (watched[1].revents != 0) ended = UniqueFd(-1);
+    if (piped && watched[0].revents != 0) {
       const ssize_t got = ::read(readEnd, buf, sizeof buf);
       if (got > 0)
         report.Add({buf, static_cast<std::size_t>(got)});

@@ -188,15 +188,19 @@ void RequireNames(const CLI::Option& module, const CLI::Option& progid, const CL
 // --progid takes the module's name, the project's part of the programmatic
 // identifiers, and ddhost appends each class's name itself
 // (".KernelInformation", ".DDDataModel"): a '.' is never part of it. A class's
-// own identifier, given in its place, is told so, with the name to give.
+// own identifier, given in its place, or the name with a '.' after it, is
+// told so, with the name to give.
 void RequireModuleName(const std::string& progId) {
   const auto dot = progId.find('.');
   if (dot == std::string::npos) return;
-  if (dot == 0)
-    throw UsageError("--progid: '" + progId + "' holds a '.', which a module's name never does (ddhost appends "
-                     "'.KernelInformation' and '.DDDataModel' to it)");
-  throw UsageError("--progid: '" + progId + "' names a class; give the module's name without it: --progid " +
-                   progId.substr(0, dot));
+  const std::string module = progId.substr(0, dot);
+  const std::string_view rest = std::string_view(progId).substr(dot + 1);
+  if (dot > 0 && rest.empty())
+    throw UsageError("--progid: '" + progId + "' ends with a '.'; give the module's name without it: --progid " + module);
+  if (dot > 0 && rest.find('.') == std::string_view::npos)
+    throw UsageError("--progid: '" + progId + "' names a class; give the module's name without it: --progid " + module);
+  throw UsageError("--progid: '" + progId + "' holds a '.', which a module's name never does (ddhost appends "
+                   "'.KernelInformation' and '.DDDataModel' to it)");
 }
 
 // Reads one piece of input; what it refuses is a usage error naming where it
