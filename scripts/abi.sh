@@ -8,7 +8,8 @@
 # (QRV_INTERFACE_VERSION in CMakeLists.txt) and the baseline renewed, both in
 # one commit (docs/contributing.md).
 # Usage: scripts/abi.sh [--renew]   (--renew: writes the baseline anew from the build, where its
-# interface version differs from the baseline's or nothing exported changed)
+# interface changed with its version raised by one, or there is no baseline; a
+# baseline that holds the build's interface is left as it was)
 # JOBS sets the build's jobs (default: all cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,20 +28,39 @@ elif (($# == 1)); then
 fi
 "$root/scripts/install-deps.sh" >&2
 build="$root/build/abi"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
+# Its debug information names the tree's files from the tree's root
+# (abi/debug-paths.cmake), so that any checkout reads the same.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF \
+  -DCMAKE_PROJECT_INCLUDE="$root/abi/debug-paths.cmake" >&2
 cmake --build "$build" -j"$jobs" --target qrvhartcomps >&2
 baseline="$root/abi/libqrvhartcomps.abi"
 library="$build/bin/libqrvhartcomps.so"
 # The interface version of the library built and of the baseline: the version
-# every exported symbol carries.
-version_of() { grep -o -m 1 "version='QRVHARTCOMPS_[0-9][0-9]*'" "$1" | grep -o '[0-9][0-9]*' || echo none; }
+# every exported symbol carries, which the baseline says once, at its start.
+version_of() {
+  grep -o -m 1 -E "^  <!-- interface version [0-9]+|version='QRVHARTCOMPS_[0-9]+'" "$1" | grep -o -m 1 -E '[0-9]+' ||
+    echo none
+}
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-abidw --no-show-locs --no-corpus-path --no-comp-dir-path --out-file "$work/built.abi" "$library"
-# Its files named from the tree's root, so that a baseline renewed in another
-# checkout reads the same.
-perl -pi -e 'BEGIN { $root = shift } s/path=\x27\Q$root\E\//path=\x27/g' "$root" "$work/built.abi"
-built_version="$(version_of "$work/built.abi")"
+# What abidiff compares, in a form that is the same from any checkout and any
+# build of the same interface: the types the exported functions and variables
+# reach, without the functions abi/suppressions drops (and the types only they
+# reach); no file locations or parameter names; and each type named by a hash
+# of itself rather than by its place in the output, so that a change shows in
+# the baseline where it is and nowhere else.
+abidw --exported-interfaces-only --suppressions "$root/abi/suppressions" --no-show-locs --no-corpus-path \
+  --no-comp-dir-path --no-parameter-names --type-id-style hash --out-file "$work/read.abi" "$library"
+built_version="$(version_of "$work/read.abi")"
+# The linker gives every symbol the interface version. The baseline says it
+# once, on its second line, and writes QRVHARTCOMPS_N at each symbol, so that a
+# new version changes that line rather than every symbol's: the versions are
+# compared below, the rest by abidiff.
+{
+  head -n 1 "$work/read.abi"
+  echo "  <!-- interface version $built_version: each symbol's version, QRVHARTCOMPS_$built_version, is written QRVHARTCOMPS_N -->"
+  tail -n +2 "$work/read.abi" | sed "s/QRVHARTCOMPS_$built_version\([@']\)/QRVHARTCOMPS_N\1/g"
+} >"$work/built.abi"
 # What the build is against the baseline: the same interface (same); one
 # changed under the same version (unversioned); the next version (next); or
 # a version taken again, lower or skipped (step), which a module may know.
@@ -57,7 +77,7 @@ if [[ -f $baseline ]]; then
     exit 1
   fi
   baseline_version="$(version_of "$baseline")"
-  if ((status == 0)); then
+  if ((status == 0)) && [[ $built_version == "$baseline_version" ]]; then
     verdict=same
   elif [[ $built_version == "$baseline_version" ]]; then
     verdict=unversioned
@@ -87,6 +107,11 @@ if ((renew)); then
   if refused; then
     echo "abi.sh: the baseline is left as it was" >&2
     exit 1
+  fi
+  if [[ $verdict == same ]]; then
+    echo "abi.sh: the baseline already holds this interface, interface version $built_version: it is left as it was," \
+      "nothing to commit"
+    exit 0
   fi
   mkdir -p "$(dirname "$baseline")"
   cp "$work/built.abi" "$baseline"

@@ -5,7 +5,8 @@
 # the largest shared object of this machine and on a library of 100,000
 # relocations grown to 40,000 loadable segments more and 60,000 section
 # headers (tests/fixtures/many_relocations.S, tests/grown_library.h), or on the files
-# named, each in a process of its own, the median of `runs` runs:
+# named (each an existing regular file, or it is refused before anything is
+# built), each in a process of its own, the median of `runs` runs:
 #   check    host::CheckModuleFile(FILE)
 #   load     dlopen(FILE, RTLD_NOW | RTLD_LOCAL), dlclose
 #   start    neither: what a process of the driver costs by itself
@@ -19,10 +20,18 @@ source "$root/scripts/jobs.sh"
 read_jobs 3
 runs="${1-5}"
 if ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
-  echo "bench-module.sh: the runs are a whole number from 1 to 9999, not '${runs//[[:cntrl:]]/?}' (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
+  echo "bench-module.sh: the runs are a whole number from 1 to 9999, not '$(LC_ALL=C && printf '%s' "${runs//[^[:print:]]/?}")' (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
   exit 2
 fi
 shift || true
+# A name that is no regular file would only fail after the build, or, a folder
+# or a device, be timed as a check and a load that both failed.
+for f in "$@"; do
+  if ! [[ -f $f ]]; then
+    echo "bench-module.sh: '$(LC_ALL=C && printf '%s' "${f//[^[:print:]]/?}")' is no existing regular file (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
+    exit 2
+  fi
+done
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2

@@ -19,16 +19,19 @@
 #   with bin/ddhost, bin/regsvr and the module; OLD_SANITIZED_BUILD (or
 #   QRV_OLD_SANITIZED_BUILD): a sanitized one (-DQRV_SANITIZE=ON). Either old
 #   build needs only the targets ddhost and regsvr (-DQRV_TESTS=OFF
-#   -DQRV_BENCHMARKS=OFF). ROUNDS (default 30) rounds; JOBS (default 3;
-#   scripts/jobs.sh) build jobs.
+#   -DQRV_BENCHMARKS=OFF). ROUNDS (default 30; a whole number from 1 to
+#   9999) rounds; JOBS (default 3; scripts/jobs.sh) build jobs. Arguments,
+#   ROUNDS and the old builds' files are checked before anything is built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 read_jobs 3
 old="${1:-${QRV_OLD_BUILD:-}}"
 old_sanitized="${2:-${QRV_OLD_SANITIZED_BUILD:-}}"
-rounds="${ROUNDS:-30}"
-usage="usage: $0 OLD_BUILD [OLD_SANITIZED_BUILD] (a build folder with bin/ddhost)"
+usage="usage: $0 OLD_BUILD [OLD_SANITIZED_BUILD] (build folders with bin/ddhost, bin/regsvr and bin/QRVTMB_HC9B30201.dll)"
+# What is echoed of the input, in one line of plain ASCII: in the C locale each
+# byte that is no printable character shows as '?'.
+shown() { local LC_ALL=C; printf '%s' "${1//[^[:print:]]/?}"; }
 if (($# > 2)); then
   echo "bench-startup.sh: it takes two build folders at most, not $# arguments; $usage" >&2
   exit 2
@@ -36,11 +39,25 @@ elif [[ -z $old ]]; then
   echo "$usage" >&2
   exit 2
 fi
+# Empty is unset; leading zeros make no other number, as with JOBS: 08 is eight.
+rounds_given="${ROUNDS:-}"
+rounds="${rounds_given:-30}"
+rounds="${rounds#"${rounds%%[!0]*}"}"
+if ! [[ $rounds =~ ^[1-9][0-9]{0,3}$ ]]; then
+  echo "bench-startup.sh: ROUNDS must be a whole number of rounds from 1 to 9999, not '$(shown "$rounds_given")'" >&2
+  exit 2
+fi
+# Everything the rounds run, so that a wrong folder is told now and not after
+# minutes of building: a directory passes -x, and a missing regsvr or module
+# would only fail in the first round.
 for folder in "$old" ${old_sanitized:+"$old_sanitized"}; do
-  if [[ ! -x $folder/bin/ddhost ]]; then
-    echo "bench-startup.sh: '${folder//[[:cntrl:]]/?}' holds no bin/ddhost: give a build folder of the old tree; $usage" >&2
-    exit 2
-  fi
+  for file in ddhost regsvr QRVTMB_HC9B30201.dll; do
+    if [[ $file == *.dll ]]; then what="a regular file"; else what="a regular executable file"; fi
+    if ! [[ -f $folder/bin/$file && ($file == *.dll || -x $folder/bin/$file) ]]; then
+      echo "bench-startup.sh: '$(shown "$folder")' holds no bin/$file that is $what: give a build folder of the old tree; $usage" >&2
+      exit 2
+    fi
+  done
 done
 old="$(cd "$old" && pwd)"
 build() {  # folder cmake-options...

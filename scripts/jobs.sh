@@ -10,8 +10,10 @@ read_jobs() {  # DEFAULT
   # Leading zeros make no other number: 08 is eight jobs.
   jobs="${jobs#"${jobs%%[!0]*}"}"
   if ! [[ $jobs =~ ^[1-9][0-9]{0,3}$ ]]; then
-    # One line, whatever JOBS holds.
-    echo "${0##*/}: JOBS must be a whole number of jobs from 1 to 9999, not '${given//[[:cntrl:]]/?}'" >&2
+    # One line of plain ASCII, whatever bytes JOBS holds: in the C locale each
+    # byte that is no printable character shows as '?'.
+    local LC_ALL=C
+    echo "${0##*/}: JOBS must be a whole number of jobs from 1 to 9999, not '${given//[^[:print:]]/?}'" >&2
     exit 2
   fi
 }

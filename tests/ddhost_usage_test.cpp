@@ -231,7 +231,11 @@ TEST_F(DdhostUsage, BadInputExitsTwoNamingItAndPrintsNothing) {
       {"--progid .DDDataModel info", "--progid: '.DDDataModel' holds a '.', which a module's name never does"},
       {"--progid QRVTMB_HC9B30201. info",
        "ddhost: --progid: 'QRVTMB_HC9B30201.' ends with a '.'; give the module's name without it: --progid QRVTMB_HC9B30201\n"},
-      {"--progid QRVTMB_HC9B30201.DDDataModel.x info", "--progid: 'QRVTMB_HC9B30201.DDDataModel.x' holds a '.', which"},
+      {"--progid QRVTMB_HC9B30201.. info", "'QRVTMB_HC9B30201..' ends with a '.'; give the module's name without it: "
+                                           "--progid QRVTMB_HC9B30201\n"},
+      {"--progid QRVTMB_HC9B30201.KernelInformation. info",
+       "'QRVTMB_HC9B30201.KernelInformation.' holds a '.', which a module's name never does (ddhost appends "
+       "'.KernelInformation' and '.DDDataModel' to it); give the module's name without it: --progid QRVTMB_HC9B30201\n"},
       // Whole numbers in options by the value rule; the status byte as the instrument keeps it.
       {"run test_assigncalc --abort-at ' 3'", "--abort-at: ' 3' is no whole number"},
       {"run test_assigncalc --abort-at '3 '", "--abort-at: '3 ' is no whole number"},

@@ -444,17 +444,28 @@ TEST_F(ModuleLoading, AMalformedBoundOfALoadIsRefusedBeforeAnythingRuns) {
 // A stop in a module's constructor (a debugger's breakpoint, SIGSTOP, Ctrl-Z)
 // is no time of the load, however long it lasts: stopped past the bound of
 // 10 seconds, in the trial or in the tool's own load (which has no bound),
-// and continued, the tool ends as it would have without the stop.
+// and continued, the tool ends as it would have without the stop; so too
+// where the limit on open files leaves the tool no descriptor to spare.
 TEST_F(ModuleLoading, AStopInAModulesConstructorIsNoTimeOfItsLoad) {
   const std::string module = Quote(std::string(QRV_OWN_HANDLERS_FOLDER) + "/own_handlers.dll");
-  const std::vector<std::string> loads = {"1", "2"};  // the trial's, the tool's own
-  qrvtest::EachRowSideBySide(loads, [&](const std::string& load, std::size_t) {
-    SCOPED_TRACE("stopped in load " + load);
-    const std::string pid = store_.Folder() + "/stopped" + load;
+  struct Stop {
+    std::string load;  // the trial's, the tool's own
+    std::string limit;  // on open files, where the tool has no descriptor to spare
+  };
+  std::vector<Stop> stops = {{"1", ""}, {"2", ""}};
+  // The tool without sanitizers, whose runtime would take descriptors of its own.
+  // Descriptors the test was started with (by ctest, by make) are closed
+  // below that limit, so the tool has just the 6 it needs.
+  if (!qrvtest::PlainTools().empty()) stops.push_back({"1", "3>&- 4>&- 5>&- prlimit --nofile=6 "});
+  qrvtest::EachRowSideBySide(stops, [&](const Stop& stop, std::size_t i) {
+    SCOPED_TRACE("stopped in load " + stop.load + (stop.limit.empty() ? "" : " under " + stop.limit));
+    const std::string ddhost = stop.limit.empty() ? QRV_DDHOST_FILE : qrvtest::PlainTools() + "/ddhost";
+    const std::string pid = store_.Folder() + "/stopped" + std::to_string(i);
     const auto o = qrvtest::RunCommand(
-        "(QRV_OWN_STOP=" + load + ":" + Quote(pid) + " timeout -s KILL 60 " + Quote(QRV_DDHOST_FILE) + " --module " +
-            module + " info & tool=$!; while [ ! -s " + Quote(pid) + " ]; do sleep 0.05; done; sleep 13; kill -CONT $(cat " +
-            Quote(pid) + "); wait $tool; echo \"status $?\")",
+        "(QRV_OWN_STOP=" + stop.load + ":" + Quote(pid) + " " + stop.limit + "timeout -s KILL 60 " + Quote(ddhost) +
+            " --module " + module + " info & tool=$!; while [ ! -s " + Quote(pid) +
+            " ] && kill -0 $tool; do sleep 0.05; done; sleep 13; kill -CONT $(cat " + Quote(pid) +
+            "); wait $tool; echo \"status $?\")",
         pid + ".stderr");
     EXPECT_NE(o.out.find("status 1"), std::string::npos) << o.out << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;

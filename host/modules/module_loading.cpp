@@ -473,11 +473,13 @@ class RunningTime {
 };
 
 // Whether the process `pid` is stopped: by a signal, or by a debugger that
-// traces it. Where /proc cannot tell, it is taken as running.
-bool StoppedNow(pid_t pid) {
+// traces it. None where no descriptor is left to read /proc with; where
+// /proc cannot tell otherwise, it is taken as running.
+std::optional<bool> StoppedNow(pid_t pid) {
   char name[64];
   std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
   const UniqueFd stat(::open(name, O_RDONLY | O_CLOEXEC));
+  if (stat < 0 && (errno == EMFILE || errno == ENFILE)) return std::nullopt;
   // "PID (NAME) STATE ...": the name may hold anything, a ')' too, but it
   // ends within what is read here, and nothing after it holds a ')'.
   char line[128];
@@ -492,9 +494,11 @@ bool StoppedNow(pid_t pid) {
 // Whether the trial child `child` is stopped by one who may continue it: a
 // debugger that traces it, or SIGSTOP. A stop of the terminal's job control
 // (SIGTSTP, or SIGTTIN and SIGTTOU where its code set them back), which only
-// the tool could end, counts as running, so the bound ends it.
-bool Stopped(pid_t child) {
-  if (!StoppedNow(child)) return false;
+// the tool could end, counts as running, so the bound ends it. None where no
+// descriptor is left to tell.
+std::optional<bool> Stopped(pid_t child) {
+  const std::optional<bool> stopped = StoppedNow(child);
+  if (stopped != true) return stopped;
   siginfo_t stop{};
   if (::waitid(P_PID, static_cast<id_t>(child), &stop, WSTOPPED | WNOHANG | WNOWAIT) != 0 || stop.si_pid != child)
     return true;  // traced: the debugger takes its stops
@@ -579,7 +583,14 @@ TrialTold TrialLoad(const std::string& path, const std::string& loadName, const 
     }
     if (looked < 0 && errno != EINTR)
       throw std::runtime_error(refused + "its trial load was lost: " + std::strerror(errno));
-    ran.Look(!Stopped(child));
+    std::optional<bool> stopped = Stopped(child);
+    // The descriptor of the trial's process took the last one the limit on
+    // open files leaves: it gives way to the looks, which tell a stop.
+    if (!stopped && ended >= 0) {
+      ended = UniqueFd(-1);
+      stopped = Stopped(child);
+    }
+    ran.Look(!stopped.value_or(false));
     const auto left = ran.Left(bound);
     if (left.count() <= 0) {
       endTrial();

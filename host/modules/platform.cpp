@@ -244,12 +244,11 @@ void ReadResources(void* handle, TableJudged& judged, std::string_view type = {}
   const pid_t self = ::getpid();
   ResourceTable head{};
   if (!ReadOwnMemory(self, answered, &head, sizeof head)) return damaged("it lies outside the memory of the process");
-  if (head.count > kMostEntries)
-    return damaged("it counts " + std::to_string(head.count) + " entries, more than any table holds");
+  const std::string counts = "it counts " + std::to_string(head.count) + (head.count == 1 ? " entry, " : " entries, ");
+  if (head.count > kMostEntries) return damaged(counts + "more than any table holds");
   std::vector<ResourceEntry> entries(head.count);
   if (head.count > 0 && !ReadOwnMemory(self, head.entries, entries.data(), head.count * sizeof(ResourceEntry)))
-    return damaged("it counts " + std::to_string(head.count) + " entries, " +
-                   (head.entries ? "past those it holds" : "but points to none"));
+    return damaged(counts + (head.entries ? "past those it holds" : "but points to none"));
   std::vector<std::pair<std::string, std::int32_t>> seen;  // each entry's type and number
   std::vector<unsigned char> bytes;  // an entry's data, read to judge it
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -193,14 +193,15 @@ void RequireNames(const CLI::Option& module, const CLI::Option& progid, const CL
 void RequireModuleName(const std::string& progId) {
   const auto dot = progId.find('.');
   if (dot == std::string::npos) return;
-  const std::string module = progId.substr(0, dot);
+  const std::string said = "--progid: '" + progId + "' ";
+  const std::string why = "holds a '.', which a module's name never does (ddhost appends '.KernelInformation' and "
+                          "'.DDDataModel' to it)";
+  if (dot == 0) throw UsageError(said + why);
+  const std::string give = "; give the module's name without it: --progid " + progId.substr(0, dot);
   const std::string_view rest = std::string_view(progId).substr(dot + 1);
-  if (dot > 0 && rest.empty())
-    throw UsageError("--progid: '" + progId + "' ends with a '.'; give the module's name without it: --progid " + module);
-  if (dot > 0 && rest.find('.') == std::string_view::npos)
-    throw UsageError("--progid: '" + progId + "' names a class; give the module's name without it: --progid " + module);
-  throw UsageError("--progid: '" + progId + "' holds a '.', which a module's name never does (ddhost appends "
-                   "'.KernelInformation' and '.DDDataModel' to it)");
+  if (rest.find_first_not_of('.') == std::string_view::npos) throw UsageError(said + "ends with a '.'" + give);
+  if (rest.find('.') == std::string_view::npos) throw UsageError(said + "names a class" + give);
+  throw UsageError(said + why + give);
 }
 
 // Reads one piece of input; what it refuses is a usage error naming where it
