@@ -261,7 +261,9 @@ TEST_F(ToolsSystem, AModuleReplacedWhileAToolStartsIsLoadedAsItWasChecked) {
 }
 
 // The old one unlinked, and the new one written under its name in pieces, as
-// a copy over a slow link arrives, then left there a while, whole.
+// a copy over a slow link arrives, then left there a while, whole: longer
+// than a tool takes to start on a loaded machine, so that some starts meet
+// one copy from their check to their own load, and others a new one.
 TEST_F(ToolsSystem, AModuleUnlinkedAndWrittenAnewWhileAToolStartsIsLoadedAsItWasChecked) {
   RaceTheModulesInstaller([](const std::string& module, const std::string& bytes) {
     std::remove(module.c_str());
@@ -273,7 +275,7 @@ TEST_F(ToolsSystem, AModuleUnlinkedAndWrittenAnewWhileAToolStartsIsLoadedAsItWas
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     out.close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   });
 }
 
