@@ -964,13 +964,23 @@ TEST(ToolsDamagedModule, ALoadThatNeverEndsIsRefusedAfterTenSeconds) {
   EXPECT_EQ(ReadFile(store), before);
 }
 
+// A process's line in /proc, or "" once it has gone: any process may end
+// between its listing and the read, which then fails (ESRCH). A line read
+// fails quietly where a whole-file read would throw.
+std::string StatLine(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
 // The processes whose parent is `pid`.
 std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::string stat = StatLine(name);
     // "PID (COMMAND) STATE PPID ...": the command may hold blanks and parentheses.
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
@@ -984,7 +994,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 // A process that still runs: neither gone nor ended and waiting to be reaped.
 bool Running(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = StatLine(std::to_string(pid));
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
