@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -74,6 +75,24 @@ inline std::string ReadBytes(const std::string& path) {
 }
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A process's line in /proc, "PID (COMMAND) STATE PPID ...", or "" once it
+// has gone: any process may end between its listing and the read, which then
+// fails (ESRCH). A line read fails quietly where a whole-file read would throw.
+inline std::string StatLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// A process that still runs: neither gone nor ended and waiting to be reaped.
+// Its command may hold blanks and parentheses; its state follows the last ')'.
+inline bool Running(pid_t pid) {
+  const std::string stat = StatLine(pid);
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
 // A word the shell takes as it stands.

@@ -964,39 +964,22 @@ TEST(ToolsDamagedModule, ALoadThatNeverEndsIsRefusedAfterTenSeconds) {
   EXPECT_EQ(ReadFile(store), before);
 }
 
-// A process's line in /proc, or "" once it has gone: any process may end
-// between its listing and the read, which then fails (ESRCH). A line read
-// fails quietly where a whole-file read would throw.
-std::string StatLine(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // The processes whose parent is `pid`.
 std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = StatLine(name);
-    // "PID (COMMAND) STATE PPID ...": the command may hold blanks and parentheses.
+    const pid_t each = std::stoi(name);
+    const std::string stat = qrvtest::StatLine(each);
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;
     int parent = 0;
     if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
-      children.push_back(std::stoi(name));
+      children.push_back(each);
   }
   return children;
-}
-
-// A process that still runs: neither gone nor ended and waiting to be reaped.
-bool Running(pid_t pid) {
-  const std::string stat = StatLine(std::to_string(pid));
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
 // However the tool ends while its trial load runs, killed included, the
@@ -1026,7 +1009,7 @@ TEST(ToolsDamagedModule, NoTrialLoadOutlivesTheTool) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
     for (const pid_t child : children) {
       bool running = true;
-      for (int tries = 0; tries < 500 && (running = Running(child)); ++tries)
+      for (int tries = 0; tries < 500 && (running = qrvtest::Running(child)); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_FALSE(running) << "process " << child << " outlived the tool";
       if (running) kill(child, SIGKILL);

@@ -193,16 +193,9 @@ TEST_F(ModuleLoading, AProcessAFileStartsInItsTrialEndsWithTheTrial) {
   int pid = 0;
   ASSERT_TRUE(in >> pid) << "the library's code started no process";
   // Ended, or ended and not yet reaped by whoever took it over.
-  const auto running = [pid] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-  };
-  for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(running());
-  if (running()) ::kill(pid, SIGKILL);
+  for (int i = 0; i < 100 && qrvtest::Running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(qrvtest::Running(pid));
+  if (qrvtest::Running(pid)) ::kill(pid, SIGKILL);
 }
 
 // Another file put in the module's place once the module has been checked
