@@ -150,9 +150,9 @@ TEST_F(ModuleLoading, TheLoadersTraceNamesTheModuleAndARefusalQuotesItsReason) {
 }
 
 // A debugger run on a tool stops in the module, where the module's own file
-// is named, and ends; so does valgrind's run of ddhost with its default
-// module, found beside ddhost as without it. Both on the tools built without
-// sanitizers, whose runtime neither debugger nor valgrind takes.
+// is named, and ends; valgrind's runs of both tools, ddhost with its default
+// module found beside it, say what they say without it. Both on the tools
+// built without sanitizers, whose runtime neither debugger nor valgrind takes.
 TEST_F(ModuleLoading, ADebuggerAndValgrindSeeTheModulesFile) {
   if (qrvtest::PlainTools().empty()) GTEST_SKIP() << "QRV_PLAIN_TOOLS names no build without sanitizers";
   const std::string tools = fs::canonical(qrvtest::PlainTools()).string();
@@ -173,11 +173,25 @@ TEST_F(ModuleLoading, ADebuggerAndValgrindSeeTheModulesFile) {
       EXPECT_EQ(o.out.find("/proc/self/fd"), std::string::npos) << o.out;
     }
   }
-  if (Have("valgrind")) {
-    const auto o = Run("timeout -s KILL 300 valgrind -q --error-exitcode=99 " + Quote(tools + "/ddhost") + " info");
-    ASSERT_EQ(o.exit_code, 0) << o.err;
-    EXPECT_EQ(Json::parse(o.out).at("server_path"), tools);
+  if (!Have("valgrind")) return;
+  // Each tool says under valgrind what it says without, and valgrind, told
+  // to be quiet, says nothing of its own: no call it does not know, no error.
+  // The same sequence from the same empty store, once without and once with.
+  const std::string ddhost = Quote(tools + "/ddhost"), regsvr = Quote(tools + "/regsvr");
+  const std::string lines[] = {ddhost + " info", ddhost + " dump", regsvr + " " + Quote(module),
+                               ddhost + " --progid QRVTMB_HC9B30201 info", regsvr + " -u " + Quote(module)};
+  std::vector<qrvtest::CommandOutcomeWithErrors> plain;
+  for (const std::string& line : lines) plain.push_back(Run(line));
+  fs::remove(store_.Path());
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const auto o = Run("timeout -s KILL 300 valgrind -q --error-exitcode=99 " + lines[i]);
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, plain[i].out);
+    EXPECT_EQ(plain[i].exit_code, 0) << plain[i].err;
   }
+  EXPECT_EQ(Json::parse(plain[0].out).at("server_path"), tools);
 }
 
 // A process the code of a file started while the file was tried in a child

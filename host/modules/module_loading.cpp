@@ -14,6 +14,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define QRV_KNOWS_VALGRIND 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -505,11 +509,26 @@ std::optional<bool> Stopped(pid_t child) {
   return stop.si_code != CLD_STOPPED || stop.si_status == SIGSTOP;
 }
 
+// Whether the process runs on valgrind's synthetic processor. Its request
+// is a few instructions that do nothing on a real one. A build without
+// valgrind's header cannot tell.
+bool UnderValgrind() {
+#ifdef QRV_KNOWS_VALGRIND
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
+#endif
+}
+
 // A descriptor of the process `pid` that becomes readable as it ends, so a
 // wait learns of the end from the end itself; -1 where the system gives none
 // (a kernel before 5.3, a sandbox that refuses the call, no descriptor left).
+// Under valgrind none is asked for: a valgrind that does not know the call
+// answers it as the system would, but warns on every start of a tool that
+// its user did not ask it to be quiet about, and the looks do as well there.
 int EndDescriptorOf(pid_t pid) {
 #ifdef SYS_pidfd_open
+  if (UnderValgrind()) return -1;
   return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 #else
   (void)pid;
