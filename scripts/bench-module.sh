@@ -17,6 +17,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
+source "$root/scripts/release.sh"
 read_jobs 3
 runs="${1-5}"
 if ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
@@ -34,8 +35,7 @@ for f in "$@"; do
 done
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
-  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
-  cmake --build "$root/build/release" -j"$jobs" --target qrvhartcomps qrvmodule >&2
+  build_release qrvhartcomps qrvmodule
   bin="$root/build/release/bin"
 fi
 work="$(mktemp -d)"

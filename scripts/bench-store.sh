@@ -12,6 +12,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
+source "$root/scripts/release.sh"
 read_jobs 3
 runs="${1-1}"
 if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
@@ -20,8 +21,7 @@ if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
 fi
 bin="${QRV_BENCH_BIN:-}"
 if [[ -z $bin ]]; then
-  cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF >&2
-  cmake --build "$root/build/release" -j"$jobs" --target ddhost regsvr qrvmodule >&2
+  build_release ddhost regsvr qrvmodule
   bin="$root/build/release/bin"
 fi
 module="$bin/QRVTMB_HC9B30201.dll"

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the builds need, only those that are missing,
+# with apt-get (through sudo unless run as root). `--tools` asks only for what
+# the Release tools and module need (scripts/ddhost.sh); without it, for every
+# build, the tests, the interface check, the fuzzer and valgrind's runs of the
+# tools among them.
 set -euo pipefail
-packages=(cmake g++ make acl libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-dev lld binutils abigail-tools)
+packages=(cmake g++ ninja-build nlohmann-json3-dev libcli11-dev)
+case "${1-}" in
+  --tools) ;;
+  "") packages+=(make acl libgtest-dev libbenchmark-dev clang libclang-rt-dev lld binutils abigail-tools valgrind) ;;
+  *) echo "install-deps.sh: it takes --tools or nothing, not '$1'" >&2; exit 2 ;;
+esac
+if (($# > 1)); then echo "install-deps.sh: it takes one option at most" >&2; exit 2; fi
+# One look at the package database for all of them: a package it does not
+# know is missing as well.
+installed="$(dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' "${packages[@]}" 2>/dev/null || true)"
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $'\n'$installed$'\n' == *$'\n'"ii $p"$'\n'* ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"

@@ -8,7 +8,9 @@ if (($# > 0)); then
   exit 2
 fi
 cd "$(dirname "$0")/.."
+root="$PWD"
 source scripts/jobs.sh
+source scripts/release.sh
 read_jobs "$(nproc)"
 scripts/install-deps.sh
 # The tools' library's exported interface against its baseline: a change needs
@@ -18,8 +20,7 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE=ON -DQRV_BENCHM
 cmake --build build/test -j"$jobs"
 # The tools as users run them, without sanitizers, for the tests that limit
 # their memory (a sanitizer's allocator reserves address space of its own).
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCHMARKS=OFF
-cmake --build build/release -j"$jobs" --target ddhost regsvr
+build_release ddhost regsvr
 export QRV_PLAIN_TOOLS="$PWD/build/release/bin"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 # The fuzzer at the module boundary, briefly: every seed (one input per request
