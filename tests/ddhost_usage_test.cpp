@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <thread>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -700,21 +701,28 @@ TEST_F(DdhostUsage, NoUsageErrorIsSaidInTheParsersWords) {
 
 // --help says which options take one value an occurrence and may be given
 // again, and which are refused when repeated; none reads as taking a list.
+// Each value is named by what it is, as the README names it, never by the
+// parser's type.
 TEST_F(DdhostUsage, HelpSaysWhichOptionsMayBeRepeated) {
   const struct {
     const char* help;  // the command line that prints the usage
-    std::vector<std::string> repeatable, once;
+    std::vector<std::string> repeatable, once, shows;
   } cases[] = {
-      {"ddhost --help", {"--set"}, {"--module", "--progid", "--profile"}},
-      {"ddhost items --help", {}, {"--kind"}},
-      {"ddhost run --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language"}},
-      {"ddhost edit --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language", "--value"}},
+      {"ddhost --help", {"--set"}, {"--module", "--progid", "--profile"},
+       {"--module FILE", "--progid NAME", "--profile FILE", "--set NAME=VALUE", "by the module's name"}},
+      {"ddhost items --help", {}, {"--kind"}, {"--kind K:{"}},
+      {"ddhost run --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language"},
+       {"method METHOD", "--abort-at K", "--response CMD=CODE[@N]", "--language L:{"}},
+      {"ddhost edit --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language", "--value"},
+       {"name NAME", "--value V", "--device-set NAME=VALUE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.help);
     const auto o = Shell(c.help);
     ASSERT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(o.out.find(" ..."), std::string::npos) << o.out;
+    EXPECT_FALSE(std::regex_search(o.out, std::regex(R"(\b(TEXT|INT|UINT|FLOAT)\b)"))) << o.out;
+    for (const auto& shown : c.shows) EXPECT_NE(o.out.find(shown), std::string::npos) << shown << ": " << o.out;
     // The line of each option, from its name to the line's end.
     const auto line = [&](const std::string& option) {
       const auto at = o.out.find("  " + option + " ");

@@ -132,6 +132,13 @@ TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
       return d / "s.json";
     };
   };
+  // The store a file of these bytes.
+  const auto holding = [](std::string bytes) {
+    return [bytes](const fs::path& d) {
+      Write(d / "s.json", bytes);
+      return d / "s.json";
+    };
+  };
   const struct {
     std::string name;
     std::function<fs::path(const fs::path&)> make;  // builds the case in its folder, gives the store's name
@@ -162,6 +169,16 @@ TEST_F(HostRegistryFiles, WhatIsNoStoreIsRefusedWhereItIsReadAndNamed) {
          return d / "s.json";
        },
        "it holds a NUL byte at byte 100013, not JSON text"},
+      // Blanks alone are an empty store, but nothing else among them is.
+      {"a byte-order mark and a letter", holding("\xEF\xBB\xBFx"),
+       "parse error at line 1, column 4: syntax error while parsing value - invalid literal"},
+      {"a byte-order mark cut short before a newline", holding("\xEF\xBB\n"),
+       "parse error at line 2, column 0: syntax error while parsing value - invalid BOM"},
+      {"two byte-order marks", holding("\xEF\xBB\xBF\xEF\xBB\xBF"),
+       "parse error at line 1, column 4: syntax error while parsing value - invalid literal"},
+      {"blanks and a NUL byte", holding(std::string("\n \0\n", 4)), "it holds a NUL byte at byte 2, not JSON text"},
+      {"blanks past the first buffer read and a letter", holding(std::string(100000, ' ') + "x"),
+       "parse error at line 1, column 100001: syntax error while parsing value - invalid literal"},
       {"a wrong byte before a NUL byte",
        [](const fs::path& d) {
          Write(d / "s.json", std::string("{]") + '\0');
@@ -362,6 +379,42 @@ TEST_F(HostRegistryFiles, AByteOrderMarkIsPassedOver) {
   const Json written = Json::parse(text.str());
   EXPECT_TRUE(written.contains(kClsidKey));
   EXPECT_EQ(written.at("Other\\Key").at(""), "kept");
+}
+
+// A file of blanks alone, after at most one byte-order mark (as `echo >` or an
+// editor that emptied it leaves it), holds no registration: it is an empty
+// registry, as an empty file is. ddhost finds nothing in it, and regsvr writes
+// a store over it that keeps the file's mode.
+TEST_F(HostRegistryFiles, AFileOfBlanksAloneIsAnEmptyRegistry) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"nothing", ""},
+      {"a newline", "\n"},
+      {"tabs, CR and LF", "\t \r\n\t\r\n"},
+      {"a byte-order mark", mark},
+      {"a byte-order mark and a newline", mark + "\n"},
+      {"blanks past the first buffer read", mark + std::string(100000, ' ') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(store_.Path(), c.bytes);
+    ASSERT_EQ(::chmod(store_.Path().c_str(), 0640), 0);
+    const auto read = ByProgId(store_.Path());
+    EXPECT_EQ(read.exit_code, 1);
+    EXPECT_NE(read.err.find("the programmatic identifier QRVTMB_HC9B30201.KernelInformation is not registered in "
+                            "the registry store " + store_.Path()),
+              std::string::npos)
+        << read.err;
+    const auto o = Regsvr("", store_.Path());
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    struct stat st{};
+    ASSERT_EQ(::stat(store_.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(Json::parse(std::ifstream(store_.Path())).contains(kClsidKey));
+  }
 }
 
 // Another reader's shared lock keeps a writer waiting, never a reader.

@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -210,6 +211,14 @@ class StoreFile : public std::streambuf {
  public:
   StoreFile(int fd, const std::string& path) : fd_(fd), path_(path) {}
 
+  // Back to the file's first byte, as if nothing had been read: the parser
+  // then counts lines, columns and bytes from the start of the file.
+  void Rewind() {
+    read_ = 0;
+    nul_ = false;
+    setg(nullptr, nullptr, nullptr);
+  }
+
  protected:
   int_type underflow() override {
     if (nul_) throw Unreadable(path_, "it holds a NUL byte at byte " + std::to_string(read_) + ", not JSON text");
@@ -316,11 +325,30 @@ class StoreReader : public nlohmann::json_sax<Json> {
   int depth_ = 0;
 };
 
-// The open store file, read and judged as it is parsed; an empty file (as
-// mktemp leaves it) is an empty store, not a broken one.
+// Whether `file` holds JSON's blanks (space, tab, CR, LF) alone, after at
+// most one UTF-8 byte-order mark at its start. A mark cut short is no blank.
+bool OnlyBlanks(std::streambuf& file) {
+  using Traits = std::char_traits<char>;
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  Traits::int_type c = file.sgetc();
+  std::size_t marked = 0;
+  while (marked < kMark.size() && c == Traits::to_int_type(kMark[marked])) {
+    ++marked;
+    c = file.snextc();
+  }
+  if (marked != 0 && marked != kMark.size()) return false;
+  while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = file.snextc();
+  return c == Traits::eof();
+}
+
+// The open store file, read and judged as it is parsed. A file that holds
+// nothing (as mktemp leaves it), or blanks alone (as `echo >` or an editor
+// that emptied it leaves it, a byte-order mark before them or not), is an
+// empty store, not a broken one: it holds no registration a write could lose.
 Store Read(int fd, const std::string& path) {
   const auto file = std::make_unique<StoreFile>(fd, path);  // its buffer is too large for the stack
-  if (file->sgetc() == std::char_traits<char>::eof()) return Store();
+  if (OnlyBlanks(*file)) return Store();
+  file->Rewind();
   std::istream in(file.get());
   StoreReader reader(path);
   Json::sax_parse(in, &reader);

@@ -568,8 +568,13 @@ int Main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // global options may also follow the subcommand
   Options o;
-  auto* module = app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)");
-  auto* progid = app.add_option("--progid", o.prog_id, "load through the registry by project name, e.g. QRVTMB_HC9B30201");
+  // Each value is shown by what it is, as the README writes it, not by the
+  // parser's type (TEXT), which every option here would share.
+  auto* module = app.add_option("--module", o.module_path, "module file to load (default: the one built beside ddhost)")
+                     ->type_name("FILE");
+  auto* progid =
+      app.add_option("--progid", o.prog_id, "load through the registry by the module's name, e.g. QRVTMB_HC9B30201")
+          ->type_name("NAME");
   module->excludes(progid);
   // One value an occurrence, as for every option: a vector option of the
   // parser would take every argument up to the next option, and its usage
@@ -577,25 +582,27 @@ int Main(int argc, char** argv) {
   app.add_option("--set", o.sets, "a current value before computing; may be repeated")
       ->allow_extra_args(false)
       ->option_text("NAME=VALUE");
-  auto* profile = app.add_option("--profile", o.profile, "JSON file with an object of current values");
+  auto* profile = app.add_option("--profile", o.profile, "JSON file with an object of current values")->type_name("FILE");
   app.add_flag("--log", o.log, "add the message-log lines written during each computation");
 
   auto* info = app.add_subcommand("info", "the kernel information members as one JSON object");
   auto* items = app.add_subcommand("items", "every registered item as {name, kind}, in registration order");
   items->add_option("--kind", o.kind, "only items of this kind")
+      ->type_name("K")
       ->check(tools::OneOf({"variable", "command", "menu", "edit_display", "method", "refresh_relation",
                             "unit_relation", "array", "collection"}));
   auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
-  show->add_option("names", o.names, "item names")->required();
+  show->add_option("names", o.names, "item names")->type_name("NAME")->required();
   auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
   auto* run = app.add_subcommand("run", "run a method against the simulated instrument and print its transcript");
-  run->add_option("method", o.target, "method name")->required();
+  run->add_option("method", o.target, "method name")->type_name("METHOD")->required();
   auto* edit = app.add_subcommand("edit", "run a variable's or edit display's pre-edit methods, show it, and with --value store it and run its post-edit methods");
-  edit->add_option("name", o.target, "variable or edit display name")->required();
-  edit->add_option("--value", o.value, "the value the user enters");
+  edit->add_option("name", o.target, "variable or edit display name")->type_name("NAME")->required();
+  edit->add_option("--value", o.value, "the value the user enters")->type_name("V");
   for (auto* sub : {run, edit}) {
     // Read by the value rule below, not by the parser's own conversion.
-    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)");
+    sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)")
+        ->type_name("K");
     // Split here, not by the parser, which takes an empty entry for a missing value.
     sub->add_option("--abort-methods", o.abort_methods,
                     "the abort-method list, names separated by commas (an empty entry names nothing); may be repeated")
@@ -606,6 +613,7 @@ int Main(int argc, char** argv) {
         ->allow_extra_args(false)
         ->option_text("CMD=CODE[@N]");
     sub->add_option("--language", o.language, "language of the prompts (default en)")
+        ->type_name("L")
         ->check(tools::OneOf({"en", "de", "fr", "kt", "it"}));
     sub->add_option("--device-set", o.device_sets, "a parameter the instrument keeps, in the instrument alone; may be repeated")
         ->allow_extra_args(false)

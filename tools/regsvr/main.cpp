@@ -63,7 +63,7 @@ int Main(int argc, char** argv) {
   std::string path;
   bool unregister = false;
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
-  app.add_option("module", path, "the module file")->required();
+  app.add_option("module", path, "the module file")->type_name("FILE")->required();
   try {
     host::Doing("reading the command line",
                 [&] { tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"}); });
