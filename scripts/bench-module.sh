@@ -13,18 +13,22 @@
 # Builds the Release host library and module in build/release first, unless
 # QRV_BENCH_BIN names a folder that holds libqrvhartcomps.so and the module,
 # with JOBS jobs (default 3; scripts/jobs.sh).
-# Usage: scripts/bench-module.sh [runs, default 5] [FILE...]
+# Usage: scripts/bench-module.sh [RUNS, default 5] [FILE...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 source "$root/scripts/release.sh"
 read_jobs 3
-runs="${1-5}"
-if ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
-  echo "bench-module.sh: the runs are a whole number from 1 to 9999, not '$(LC_ALL=C && printf '%s' "${runs//[^[:print:]]/?}")' (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
-  exit 2
+# A first argument of digits alone is the runs; any other is the first FILE
+# (a file whose name is digits alone is given as ./NAME).
+runs=5
+if (($# > 0)) && [[ $1 =~ ^[0-9]+$ ]]; then
+  if ! runs="$(whole_count "$1")"; then
+    echo "bench-module.sh: the runs are a whole number from 1 to 9999, not '$1' (usage: scripts/bench-module.sh [RUNS] [FILE...])" >&2
+    exit 2
+  fi
+  shift
 fi
-shift || true
 # A name that is no regular file would only fail after the build, or, a folder
 # or a device, be timed as a check and a load that both failed.
 for f in "$@"; do
@@ -34,7 +38,9 @@ for f in "$@"; do
   fi
 done
 bin="${QRV_BENCH_BIN:-}"
-if [[ -z $bin ]]; then
+if [[ -n $bin ]]; then
+  bench_bin_holds libqrvhartcomps.so QRVTMB_HC9B30201.dll
+else
   build_release qrvhartcomps qrvmodule
   bin="$root/build/release/bin"
 fi

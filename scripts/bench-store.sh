@@ -14,13 +14,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/jobs.sh"
 source "$root/scripts/release.sh"
 read_jobs 3
-runs="${1-1}"
-if (($# > 1)) || ! [[ $runs =~ ^[1-9][0-9]{0,3}$ ]]; then
+if (($# > 1)) || ! runs="$(whole_count "${1-1}")"; then
   echo "bench-store.sh: it takes the runs, a whole number from 1 to 9999, and nothing more (usage: scripts/bench-store.sh [RUNS])" >&2
   exit 2
 fi
 bin="${QRV_BENCH_BIN:-}"
-if [[ -z $bin ]]; then
+if [[ -n $bin ]]; then
+  bench_bin_holds ddhost regsvr QRVTMB_HC9B30201.dll libqrvhartcomps.so
+else
   build_release ddhost regsvr qrvmodule
   bin="$root/build/release/bin"
 fi

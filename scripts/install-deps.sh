@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the builds need, only those that are missing,
 # with apt-get (through sudo unless run as root). `--tools` asks only for what
-# the Release tools and module need (scripts/ddhost.sh); without it, for every
-# build, the tests, the interface check, the fuzzer and valgrind's runs of the
-# tools among them.
+# the Release tools and module need (scripts/ddhost.sh), valgrind among them:
+# a tool built where valgrind's header is found keeps quiet under valgrind,
+# and a build does not look for the header again once it is installed.
+# Without it, for every build: the tests, the interface check and the fuzzer.
 set -euo pipefail
-packages=(cmake g++ ninja-build nlohmann-json3-dev libcli11-dev)
+packages=(cmake g++ ninja-build nlohmann-json3-dev libcli11-dev valgrind)
 case "${1-}" in
   --tools) ;;
-  "") packages+=(make acl libgtest-dev libbenchmark-dev clang libclang-rt-dev lld binutils abigail-tools valgrind) ;;
+  "") packages+=(make acl libgtest-dev libbenchmark-dev clang libclang-rt-dev lld binutils abigail-tools) ;;
   *) echo "install-deps.sh: it takes --tools or nothing, not '$1'" >&2; exit 2 ;;
 esac
 if (($# > 1)); then echo "install-deps.sh: it takes one option at most" >&2; exit 2; fi

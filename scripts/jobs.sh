@@ -1,4 +1,12 @@
 # shellcheck shell=bash
+# `whole_count VALUE` prints VALUE as a whole number from 1 to 9999, where it
+# is one, and fails otherwise. Leading zeros make no other number: 08 is
+# eight, as the scripts' counts of jobs and runs all read it.
+whole_count() {
+  local n="${1#"${1%%[!0]*}"}"
+  [[ $n =~ ^[1-9][0-9]{0,3}$ ]] && printf '%s' "$n"
+}
+
 # Sourced by every script that builds or runs tests, for the number of jobs:
 # `read_jobs DEFAULT` sets `jobs` to JOBS where it is set and not empty, else
 # to DEFAULT. A JOBS that is no whole number from 1 to 9999 is refused in one
@@ -6,10 +14,7 @@
 # or more, make refuses some with its whole usage and takes others wrapped round.
 read_jobs() {  # DEFAULT
   local given="${JOBS:-}"
-  jobs="${given:-$1}"
-  # Leading zeros make no other number: 08 is eight jobs.
-  jobs="${jobs#"${jobs%%[!0]*}"}"
-  if ! [[ $jobs =~ ^[1-9][0-9]{0,3}$ ]]; then
+  if ! jobs="$(whole_count "${given:-$1}")"; then
     # One line of plain ASCII, whatever bytes JOBS holds: in the C locale each
     # byte that is no printable character shows as '?'.
     local LC_ALL=C

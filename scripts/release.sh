@@ -7,9 +7,15 @@
 # configured one is not configured again, since it does so itself when a CMake
 # file changes. Only real work shows, on standard error: with nothing to do,
 # it prints nothing.
+
+# Whether build/release is configured: it has a build tool's file.
+release_configured() {
+  [[ -f $root/build/release/build.ninja || -f $root/build/release/Makefile ]]
+}
+
 build_release() {
   local dir="$root/build/release"
-  if [[ ! -f $dir/build.ninja && ! -f $dir/Makefile ]]; then
+  if ! release_configured; then
     # A folder whose configuration failed keeps the generator it was begun with.
     local generator=(-G Ninja)
     [[ -f $dir/CMakeCache.txt ]] && generator=()
@@ -17,8 +23,30 @@ build_release() {
   elif [[ ! -f $dir/build.ninja ]]; then
     echo "${0##*/}: build/release was made for make, which takes seconds to find nothing to do: remove it once (rm -rf build/release) and it is made anew for Ninja" >&2
   fi
-  # Ninja's look at the source folders (for sources added or removed) and its
-  # word that it found nothing to do are no work.
-  cmake --build "$dir" -j"$jobs" --target "$@" 2>&1 |
-    { grep --line-buffered -vx -e 'ninja: no work to do\.' -e '\[0/[0-9]*\] Re-checking globbed directories\.\.\.' || true; } >&2
+  # Ninja itself where it builds: cmake --build around it would cost as much
+  # again as its look for work. Its word of the folder, its look at the source
+  # folders (for sources added or removed) and its word that it found nothing
+  # to do are no work.
+  if [[ -f $dir/build.ninja ]]; then
+    ninja -C "$dir" -j"$jobs" "$@"
+  else
+    cmake --build "$dir" -j"$jobs" --target "$@"
+  fi 2>&1 | { grep --line-buffered -vx -e 'ninja: Entering directory .*' -e 'ninja: no work to do\.' \
+    -e '\[0/[0-9]*\] Re-checking globbed directories\.\.\.' || true; } >&2
+}
+
+# Where QRV_BENCH_BIN names a folder of built files to measure instead,
+# `bench_bin_holds FILE...` refuses it in one line, exit 2, before anything is
+# built or run, unless it holds each FILE as a regular file (the tools, whose
+# names have no dot, executable): a run on a missing file would time only its
+# failure.
+bench_bin_holds() {
+  local f
+  for f in "$@"; do
+    if ! [[ -f $QRV_BENCH_BIN/$f ]] || { [[ $f != *.* ]] && ! [[ -x $QRV_BENCH_BIN/$f ]]; }; then
+      local LC_ALL=C
+      echo "${0##*/}: QRV_BENCH_BIN '${QRV_BENCH_BIN//[^[:print:]]/?}' holds no $f (it names a folder with $*)" >&2
+      exit 2
+    fi
+  done
 }

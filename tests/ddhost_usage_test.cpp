@@ -709,7 +709,8 @@ TEST_F(DdhostUsage, HelpSaysWhichOptionsMayBeRepeated) {
     std::vector<std::string> repeatable, once, shows;
   } cases[] = {
       {"ddhost --help", {"--set"}, {"--module", "--progid", "--profile"},
-       {"--module FILE", "--progid NAME", "--profile FILE", "--set NAME=VALUE", "by the module's name"}},
+       {"--module FILE", "--progid NAME", "--profile FILE", "--set NAME=VALUE", "by the module's name",
+        "[OPTIONS] COMMAND", "Commands:", "COMMAND --help", "QRV_REGISTRY_FILE"}},
       {"ddhost items --help", {}, {"--kind"}, {"--kind K:{"}},
       {"ddhost run --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language"},
        {"method METHOD", "--abort-at K", "--response CMD=CODE[@N]", "--language L:{"}},

@@ -567,6 +567,12 @@ int Main(int argc, char** argv) {
   CLI::App app{"ddhost: loads the flow meter's device-description module into a reference host and prints what it describes, as JSON."};
   app.require_subcommand(1);
   app.fallthrough();  // global options may also follow the subcommand
+  // Commands, as the README and every message call them.
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.footer(
+      "Each COMMAND --help lists that command's options. The registry store of --progid is the file "
+      "QRV_REGISTRY_FILE names (default: $HOME/.qrv_registry.json); QRV_LOAD_SECONDS bounds a module's trial "
+      "load (default: 10 seconds). The full rules: README.md and docs/.");
   Options o;
   // Each value is shown by what it is, as the README writes it, not by the
   // parser's type (TEXT), which every option here would share.
@@ -597,6 +603,7 @@ int Main(int argc, char** argv) {
   auto* run = app.add_subcommand("run", "run a method against the simulated instrument and print its transcript");
   run->add_option("method", o.target, "method name")->type_name("METHOD")->required();
   auto* edit = app.add_subcommand("edit", "run a variable's or edit display's pre-edit methods, show it, and with --value store it and run its post-edit methods");
+  for (auto* command : {info, items, show, dump, run, edit}) command->group("Commands");
   edit->add_option("name", o.target, "variable or edit display name")->type_name("NAME")->required();
   edit->add_option("--value", o.value, "the value the user enters")->type_name("V");
   for (auto* sub : {run, edit}) {
