@@ -7,12 +7,13 @@
 # Without it, for every build: the tests, the interface check and the fuzzer.
 set -euo pipefail
 packages=(cmake g++ ninja-build nlohmann-json3-dev libcli11-dev valgrind)
-case "${1-}" in
-  --tools) ;;
-  "") packages+=(make acl libgtest-dev libbenchmark-dev clang libclang-rt-dev lld binutils abigail-tools) ;;
-  *) echo "install-deps.sh: it takes --tools or nothing, not '$1'" >&2; exit 2 ;;
-esac
-if (($# > 1)); then echo "install-deps.sh: it takes one option at most" >&2; exit 2; fi
+if (($# > 1)) || { (($# == 1)) && [[ $1 != --tools ]]; }; then
+  # One line of plain ASCII, whatever bytes the arguments hold.
+  given="$*"
+  LC_ALL=C && echo "install-deps.sh: it takes --tools or nothing, not '${given//[^[:print:]]/?}'" >&2
+  exit 2
+fi
+(($# == 1)) || packages+=(make acl libgtest-dev libbenchmark-dev clang libclang-rt-dev lld binutils abigail-tools)
 # One look at the package database for all of them: a package it does not
 # know is missing as well.
 installed="$(dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' "${packages[@]}" 2>/dev/null || true)"

@@ -15,6 +15,12 @@ release_configured() {
 
 build_release() {
   local dir="$root/build/release"
+  # The build tool writes its log and state there even where it finds nothing
+  # to do, and would say so without naming the folder.
+  if [[ -e $dir && ! -w $dir ]] || [[ ! -e $dir && -e $root/build && ! -w $root/build ]]; then
+    echo "${0##*/}: build/release cannot be written by this user (${USER:-uid $(id -u)}): build as the user who can, or run build/release/bin/ddhost itself" >&2
+    exit 1
+  fi
   if ! release_configured; then
     # A folder whose configuration failed keeps the generator it was begun with.
     local generator=(-G Ninja)
@@ -23,16 +29,18 @@ build_release() {
   elif [[ ! -f $dir/build.ninja ]]; then
     echo "${0##*/}: build/release was made for make, which takes seconds to find nothing to do: remove it once (rm -rf build/release) and it is made anew for Ninja" >&2
   fi
-  # Ninja itself where it builds: cmake --build around it would cost as much
-  # again as its look for work. Its word of the folder, its look at the source
-  # folders (for sources added or removed) and its word that it found nothing
-  # to do are no work.
+  # The build tool itself, in one run for all targets: cmake --build around
+  # Ninja would cost as much again as its look for work, and around make runs
+  # it once for each target. Their words of the folder and of targets found
+  # built, Ninja's look at the source folders (for sources added or removed)
+  # and its word that it found nothing to do are no work.
   if [[ -f $dir/build.ninja ]]; then
     ninja -C "$dir" -j"$jobs" "$@"
   else
-    cmake --build "$dir" -j"$jobs" --target "$@"
-  fi 2>&1 | { grep --line-buffered -vx -e 'ninja: Entering directory .*' -e 'ninja: no work to do\.' \
-    -e '\[0/[0-9]*\] Re-checking globbed directories\.\.\.' || true; } >&2
+    make -C "$dir" --no-print-directory -j"$jobs" "$@"
+  fi 2>&1 | { grep --line-buffered -vxE -e 'ninja: Entering directory .*' -e 'ninja: no work to do\.' \
+    -e '\[0/[0-9]+\] Re-checking globbed directories\.\.\.' -e '\[ *[0-9]+%\] Built target .*' \
+    -e 'Consolidate compiler generated dependencies of target .*' || true; } >&2
 }
 
 # Where QRV_BENCH_BIN names a folder of built files to measure instead,

@@ -713,9 +713,9 @@ TEST_F(DdhostUsage, HelpSaysWhichOptionsMayBeRepeated) {
         "[OPTIONS] COMMAND", "Commands:", "COMMAND --help", "QRV_REGISTRY_FILE"}},
       {"ddhost items --help", {}, {"--kind"}, {"--kind K:{"}},
       {"ddhost run --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language"},
-       {"method METHOD", "--abort-at K", "--response CMD=CODE[@N]", "--language L:{"}},
+       {"[OPTIONS] METHOD", "--abort-at K", "--response CMD=CODE[@N]", "--language L:{"}},
       {"ddhost edit --help", {"--abort-methods", "--response", "--device-set"}, {"--abort-at", "--language", "--value"},
-       {"name NAME", "--value V", "--device-set NAME=VALUE"}},
+       {"[OPTIONS] NAME", "--value V", "--device-set NAME=VALUE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.help);

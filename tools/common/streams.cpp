@@ -298,10 +298,10 @@ namespace {
 std::optional<std::string> OperandMissing(const std::string& message) {
   static const std::regex operand(R"(^(\w+) is required$)");
   static const std::map<std::string, std::string> operands = {
-      {"names", "show: the names of the items to show are missing"},
-      {"method", "run: the name of the method to run is missing"},
-      {"name", "edit: the name of the variable or edit display to edit is missing"},
-      {"module", "the module file is missing"},
+      {"NAMES", "show: the names of the items to show are missing"},
+      {"METHOD", "run: the name of the method to run is missing"},
+      {"NAME", "edit: the name of the variable or edit display to edit is missing"},
+      {"MODULE", "the module file is missing"},
   };
   std::smatch m;
   if (std::regex_match(message, m, operand))

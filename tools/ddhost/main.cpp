@@ -598,13 +598,13 @@ int Main(int argc, char** argv) {
       ->check(tools::OneOf({"variable", "command", "menu", "edit_display", "method", "refresh_relation",
                             "unit_relation", "array", "collection"}));
   auto* show = app.add_subcommand("show", "compute the named items and print one JSON object per item");
-  show->add_option("names", o.names, "item names")->type_name("NAME")->required();
+  show->add_option("NAMES", o.names, "item names")->type_name("")->required();
   auto* dump = app.add_subcommand("dump", "compute every item, one JSON object per line");
   auto* run = app.add_subcommand("run", "run a method against the simulated instrument and print its transcript");
-  run->add_option("method", o.target, "method name")->type_name("METHOD")->required();
+  run->add_option("METHOD", o.target, "method name")->type_name("")->required();
   auto* edit = app.add_subcommand("edit", "run a variable's or edit display's pre-edit methods, show it, and with --value store it and run its post-edit methods");
   for (auto* command : {info, items, show, dump, run, edit}) command->group("Commands");
-  edit->add_option("name", o.target, "variable or edit display name")->type_name("NAME")->required();
+  edit->add_option("NAME", o.target, "variable or edit display name")->type_name("")->required();
   edit->add_option("--value", o.value, "the value the user enters")->type_name("V");
   for (auto* sub : {run, edit}) {
     // Read by the value rule below, not by the parser's own conversion.

@@ -63,7 +63,7 @@ int Main(int argc, char** argv) {
   std::string path;
   bool unregister = false;
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
-  app.add_option("module", path, "the module file")->type_name("FILE")->required();
+  app.add_option("MODULE", path, "the module file")->type_name("")->required();
   app.footer(
       "The registry store is the file QRV_REGISTRY_FILE names (default: $HOME/.qrv_registry.json); "
       "QRV_LOAD_SECONDS bounds the module's trial load (default: 10 seconds). -- ends the options, for a "
