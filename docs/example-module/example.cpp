@@ -6,13 +6,14 @@
 // "A module of your own", walks through it.
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "host/com/com.h"                    // GUID, ComPtr, CountedObject, result codes
-#include "host/modules/platform.h"           // ModuleFileOf, LoadIconPicture
-#include "host/reference_host/hartcomps.h"   // IKernelInformation, IDDDataModel, the host's classes
-#include "host/registry/registry.h"          // what registration writes to
+#include "host/com/com.h"                   // GUID, ComPtr, CountedObject, result codes
+#include "host/modules/platform.h"          // ModuleFileOf, LoadIconPicture
+#include "host/reference_host/hartcomps.h"  // IKernelInformation, IDDDataModel, the host's classes
+#include "host/registry/registry.h"         // what registration writes to
 
 // Every other symbol stays hidden (-fvisibility=hidden): the tools look up
 // only these, by their C names.
