@@ -12,8 +12,9 @@ namespace host::registry {
 // Reads the store at `path` and locks it against other processes until `lock`
 // (the open store file, or -1 when there is none yet) is closed. A missing
 // file, folder or link target and a file of blanks alone or nothing at all
-// are an empty store; anything that is no store raises AutomationError naming it. `shared` for a reader
-// that will not write: it waits for a writer, never for another reader.
+// are an empty store; anything that is no store raises AutomationError
+// naming it. `shared` for a reader that will not write: it waits for a
+// writer, never for another reader.
 Store Load(const std::string& path, int& lock, bool shared = false);
 
 // Writes the store at `path` whole: a new file renamed over it, or where none

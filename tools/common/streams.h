@@ -110,4 +110,9 @@ int ParseFailure(std::string_view tool, const CLI::App& app, const CLI::ParseErr
 // given, so an empty one shows as ''.
 CLI::Validator OneOf(std::vector<std::string> names);
 
+// The settings both tools read, for the end of their --help.
+inline constexpr std::string_view kSettingsHelp =
+    "The registry store is the file QRV_REGISTRY_FILE names (default: $HOME/.qrv_registry.json); "
+    "QRV_LOAD_SECONDS bounds a module's trial load (default: 10 seconds).";
+
 }  // namespace tools

@@ -569,10 +569,8 @@ int Main(int argc, char** argv) {
   app.fallthrough();  // global options may also follow the subcommand
   // Commands, as the README and every message call them.
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.footer(
-      "Each COMMAND --help lists that command's options. The registry store of --progid is the file "
-      "QRV_REGISTRY_FILE names (default: $HOME/.qrv_registry.json); QRV_LOAD_SECONDS bounds a module's trial "
-      "load (default: 10 seconds). The full rules: README.md and docs/.");
+  app.footer("Each COMMAND --help lists that command's options. " + std::string(tools::kSettingsHelp) +
+             " The full rules: README.md and docs/.");
   Options o;
   // Each value is shown by what it is, as the README writes it, not by the
   // parser's type (TEXT), which every option here would share.
@@ -603,9 +601,9 @@ int Main(int argc, char** argv) {
   auto* run = app.add_subcommand("run", "run a method against the simulated instrument and print its transcript");
   run->add_option("METHOD", o.target, "method name")->type_name("")->required();
   auto* edit = app.add_subcommand("edit", "run a variable's or edit display's pre-edit methods, show it, and with --value store it and run its post-edit methods");
-  for (auto* command : {info, items, show, dump, run, edit}) command->group("Commands");
   edit->add_option("NAME", o.target, "variable or edit display name")->type_name("")->required();
   edit->add_option("--value", o.value, "the value the user enters")->type_name("V");
+  for (auto* command : {info, items, show, dump, run, edit}) command->group("Commands");
   for (auto* sub : {run, edit}) {
     // Read by the value rule below, not by the parser's own conversion.
     sub->add_option("--abort-at", o.abort_at, "the execution counts as aborted from its K-th abort check on (0: never)")

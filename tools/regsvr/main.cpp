@@ -64,10 +64,8 @@ int Main(int argc, char** argv) {
   bool unregister = false;
   app.add_flag("-u,--unregister", unregister, "call DllUnregisterServer instead of DllRegisterServer");
   app.add_option("MODULE", path, "the module file")->type_name("")->required();
-  app.footer(
-      "The registry store is the file QRV_REGISTRY_FILE names (default: $HOME/.qrv_registry.json); "
-      "QRV_LOAD_SECONDS bounds the module's trial load (default: 10 seconds). -- ends the options, for a "
-      "module whose name begins with '-'. The full rules: README.md and docs/.");
+  app.footer(std::string(tools::kSettingsHelp) +
+             " -- ends the options, for a module whose name begins with '-'. The full rules: README.md and docs/.");
   try {
     host::Doing("reading the command line",
                 [&] { tools::Parse(app, argc, argv, {"--unregister", "-u", "--help", "-h"}); });
